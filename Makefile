@@ -1,0 +1,46 @@
+# Kelvane's two commands: `make play` builds and starts the game, `make test` builds
+# and runs every test (plain and with sanitizers) under a virtual X server.
+# Both install the Debian packages they need when they are missing.
+
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+JOBS       ?= $(shell nproc)
+
+# What building and playing needs.
+PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev
+# What testing needs on top: GoogleTest, the virtual X server with Mesa's software
+# OpenGL, and the tools the end-to-end tests drive the game with.
+TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils \
+                 libclang-rt-14-dev
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
+
+.PHONY: play test build deps-play deps-test format clean gallery
+
+play: deps-play build
+	./$(BUILD)/kelvane
+
+test: deps-test build
+	cmake -S . -B $(SAN_BUILD) -DKELVANE_SANITIZE=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	tests/with-xvfb.sh sh -c 'ctest --test-dir $(BUILD) --output-on-failure && \
+		ctest --test-dir $(SAN_BUILD) --output-on-failure'
+
+build:
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps-play:
+	@missing=$$(tests/missing-packages.sh $(PLAY_PACKAGES)); \
+	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+deps-test:
+	@missing=$$(tests/missing-packages.sh $(TEST_PACKAGES)); \
+	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

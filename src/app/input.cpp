@@ -1,0 +1,51 @@
+// The game's reads of keyboard, clock, focus and pointer, and their real sources.
+// Tests swap the function pointers; the game always runs on the real ones.
+#include "app/input.h"
+
+#include "app/shell.h"
+
+static bool realKeyDown(sf::Keyboard::Key key) {
+    return sf::Keyboard::isKeyPressed(key);
+}
+static std::int32_t realClock() {
+    return gameClock.getElapsedTime().asMilliseconds();
+}
+static bool realFocus() {
+    return window.hasFocus();
+}
+static sf::Vector2i realPointer() {
+    return sf::Mouse::getPosition(window);
+}
+static bool realButtonDown(sf::Mouse::Button button) {
+    return sf::Mouse::isButtonPressed(button);
+}
+
+bool (*keyDownReader)(sf::Keyboard::Key) = realKeyDown;
+std::int32_t (*clockReader)() = realClock;
+bool (*focusReader)() = realFocus;
+sf::Vector2i (*pointerReader)() = realPointer;
+bool (*buttonDownReader)(sf::Mouse::Button) = realButtonDown;
+
+bool keyDown(sf::Keyboard::Key key) {
+    return keyDownReader(key);
+}
+std::int32_t nowMs() {
+    return clockReader();
+}
+bool windowFocused() {
+    return focusReader();
+}
+sf::Vector2i pointerPosition() {
+    return pointerReader();
+}
+bool buttonDown(sf::Mouse::Button button) {
+    return buttonDownReader(button);
+}
+
+void useRealInput() {
+    keyDownReader = realKeyDown;
+    clockReader = realClock;
+    focusReader = realFocus;
+    pointerReader = realPointer;
+    buttonDownReader = realButtonDown;
+}

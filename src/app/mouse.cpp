@@ -1,0 +1,93 @@
+// The mouse-polling thread and the pointer record it keeps.
+// The game takes no mouse events from the window queue; it polls instead.
+#include "app/mouse.h"
+
+#include "app/input.h"
+#include "app/shell.h"
+#include "ui/screens.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <thread>
+
+MouseState mouseState;
+
+static std::thread mouseThread;
+static std::mutex sleepMutex;
+static std::condition_variable wakeUp;
+
+void MouseState::printPosition() const {
+    std::cout << "Mouse: " << x << '\t' << y << '\n' << std::flush;
+}
+
+static void runClickAction() {
+    std::lock_guard<std::mutex> hold(gameMutex);
+    handleMouseClick();
+}
+
+static bool insideInnerArea(sf::Vector2i p) {
+    return p.x >= 1 && p.x <= 1199 && p.y >= 1 && p.y <= 659;
+}
+
+void pollMouseOnce() {
+    // Clicks on other windows never reach the game.
+    if (!windowFocused()) {
+        return;
+    }
+    const sf::Vector2i p = pointerPosition();
+    mouseState.leftDown = buttonDown(sf::Mouse::Left);
+    mouseState.rightDown = buttonDown(sf::Mouse::Right);
+
+    // Buttons before position: the print and the click see the previous poll's pointer.
+    if (mouseState.leftDown) {
+        if (!mouseState.buttonLatched && !mouseState.outside) {
+            mouseState.printPosition();
+        }
+        mouseState.buttonLatched = true;
+        runClickAction();
+    } else if (mouseState.rightDown) {
+        mouseState.buttonLatched = true;
+        runClickAction();
+    } else {
+        mouseState.buttonLatched = false;
+    }
+
+    if (p.x != mouseState.x || p.y != mouseState.y) {
+        if (!insideInnerArea(p)) {
+            mouseState.outside = true;
+        } else {
+            mouseState.x = p.x;
+            mouseState.y = p.y;
+            mouseState.outside = false;
+        }
+    }
+}
+
+void pollMouse() {
+    while (window.isOpen() && !quitRequested) {
+        pollMouseOnce();
+        // Sleep 50 ms, or less when shutdown wakes us; the poll itself holds no lock here
+        // because the click action takes the game lock.
+        const auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(mousePollMs);
+        std::unique_lock<std::mutex> sleeping(sleepMutex);
+        wakeUp.wait_until(sleeping, wake, [] { return quitRequested.load(); });
+    }
+}
+
+void startMouseThread() {
+    mouseThread = std::thread(pollMouse);
+}
+
+static void wakeMouseThread() {
+    std::lock_guard<std::mutex> hold(sleepMutex);
+    wakeUp.notify_all();
+}
+
+void stopMouseThread() {
+    quitRequested = true;
+    wakeMouseThread();
+    if (mouseThread.joinable()) {
+        mouseThread.join();
+    }
+}

@@ -1,0 +1,170 @@
+// The application shell: global objects, flags, start-up and the main loop.
+// The loop turns window events into flags and runs one runFrame per 34 ms slot.
+#include "app/shell.h"
+
+#include "app/input.h"
+#include "app/mouse.h"
+#include "player/player.h"
+#include "resources/textures.h"
+#include "ui/demo.h"
+#include "ui/frame.h"
+#include "world/level.h"
+#include "world/play.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <X11/Xlib.h>
+
+// The mouse thread queries the window while the main thread uses it, so Xlib must be
+// made thread-safe before its first call, which the window below makes.
+static const bool xlibThreadsReady = XInitThreads() != 0;
+
+sf::RenderWindow window(sf::VideoMode(1200, 660, 32), "Kelvane", sf::Style::Close);
+sf::Font uiFont;
+sf::Clock gameClock;
+
+std::atomic<bool> onTitleScreen{true};
+std::atomic<bool> paused{false};
+std::atomic<bool> quitRequested{false};
+bool moveLeftHeld = false;
+bool moveRightHeld = false;
+bool jumpHeld = false;
+bool fallFastHeld = false;
+bool actionRequested = false;
+std::int32_t lastTickMs = 0;
+std::int32_t lastPauseToggleMs = 0;
+std::mutex gameMutex;
+
+void setWindowIcon(const std::string& path) {
+    sf::Image icon;
+    if (icon.loadFromFile(path)) {
+        window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    }
+}
+
+void startUp() {
+    loadLevel();
+    loadPlayerTextures();
+    loadTexture("title", "assets/title.png");
+
+    onTitleScreen = true;
+    paused = false;
+    resetDemo();
+
+    window.setFramerateLimit(30);
+    setWindowIcon("assets/block.png");
+    uiFont.loadFromFile("assets/arial.ttf");
+    startMouseThread();
+}
+
+void handleKeyPressed() {
+    // Movement keys only count in play; Space on the title screen starts play.
+    if (!paused) {
+        if (keyDown(sf::Keyboard::A) || keyDown(sf::Keyboard::Left)) {
+            moveLeftHeld = true;
+        }
+        if (keyDown(sf::Keyboard::D) || keyDown(sf::Keyboard::Right)) {
+            moveRightHeld = true;
+        }
+        if (keyDown(sf::Keyboard::W) || keyDown(sf::Keyboard::Up)) {
+            jumpHeld = true;
+        }
+        if (keyDown(sf::Keyboard::S) || keyDown(sf::Keyboard::Down)) {
+            fallFastHeld = true;
+        }
+        if (keyDown(sf::Keyboard::Space)) {
+            if (onTitleScreen) {
+                onTitleScreen = false;
+                resetLevel();
+                resetPlayer();
+            } else {
+                actionRequested = true;
+            }
+        }
+    }
+
+    // Escape toggles the pause, guarded so one press (or a held key) cannot flicker it.
+    if (keyDown(sf::Keyboard::Escape) && !onTitleScreen &&
+        nowMs() - lastPauseToggleMs > pauseGuardMs) {
+        paused = !paused;
+        lastPauseToggleMs = nowMs();
+    }
+}
+
+void handleKeyReleased() {
+    if (!keyDown(sf::Keyboard::A) && !keyDown(sf::Keyboard::Left)) {
+        moveLeftHeld = false;
+    }
+    if (!keyDown(sf::Keyboard::D) && !keyDown(sf::Keyboard::Right)) {
+        moveRightHeld = false;
+    }
+}
+
+void handleEvent(const sf::Event& event) {
+    if (event.type == sf::Event::Closed) {
+        // The window itself closes once the mouse thread has stopped (runMainLoop).
+        quitRequested = true;
+    }
+    if (event.type == sf::Event::KeyPressed) {
+        handleKeyPressed();
+    }
+    if (event.type == sf::Event::KeyReleased) {
+        handleKeyReleased();
+    }
+}
+
+void checkFocus() {
+    if (!windowFocused()) {
+        moveLeftHeld = false;
+        moveRightHeld = false;
+        if (!onTitleScreen) {
+            paused = true;
+        }
+    }
+}
+
+bool runDueTicks() {
+    if (nowMs() - lastTickMs < tickDueMs) {
+        return false;
+    }
+    if (nowMs() - lastTickMs > backlogDropMs) {
+        lastTickMs = nowMs();
+    }
+    int ticks = 0;
+    while (nowMs() - lastTickMs >= tickDueMs) {
+        if (ticks == maxTicksPerPass) {
+            lastTickMs = nowMs();
+            break;
+        }
+        lastTickMs += tickSlotMs;
+        runFrame();
+        ++ticks;
+    }
+    return true;
+}
+
+void runMainLoop() {
+    while (window.isOpen()) {
+        bool present = false;
+        {
+            std::lock_guard<std::mutex> hold(gameMutex);
+            sf::Event event;
+            while (window.pollEvent(event)) {
+                handleEvent(event);
+            }
+            if (!quitRequested) {
+                checkFocus();
+                present = runDueTicks();
+            }
+        }
+
+        // Closing: the mouse thread must be gone before the window it queries.
+        if (quitRequested) {
+            stopMouseThread();
+            window.close();
+            break;
+        }
+        if (present) {
+            window.display();
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// Carrying blocks. A carried block stays in the list with its mark set: not solid,
+// not moved and not drawn by the world; the bot's picture shows it instead.
+#include "player/carry.h"
+
+#include "app/input.h"
+#include "app/shell.h"
+#include "player/movement.h"
+#include "player/player.h"
+#include "world/blocks.h"
+#include "world/level.h"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <cmath>
+
+bool pickUpBlock(int px, int py) {
+    // Lower probes before upper ones, the near column before the far one.
+    const sf::Vector2f probes[4] = {
+        {float(px), float(py + 30)},
+        {float(px), float(py)},
+        {float(px + 29), float(py + 30)},
+        {float(px + 29), float(py)},
+    };
+    for (const sf::Vector2f& probe : probes) {
+        for (Block& block : blocks) {
+            if (block.velocityY != blockRestVelocity) {
+                continue;
+            }
+            if (sf::FloatRect(float(block.x + scrollX), float(block.y), 30.f, 30.f)
+                    .contains(probe)) {
+                block.carried = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void placeCarriedBlock(int px, int py) {
+    const double c = double(px - scrollX) / 30;
+    const int gx = static_cast<int>(player.facingRight ? std::ceil(c) * 30 : std::floor(c) * 30);
+    for (Block& block : blocks) {
+        if (block.carried) {
+            block.carried = false;
+            block.x = gx;
+            block.y = py;
+            block.velocityY = 1.0;
+            block.fallAcceleration = 5.0;
+        }
+    }
+}
+
+void handlePlayerAction() {
+    if (!actionRequested) {
+        return;
+    }
+    const int px = static_cast<int>(player.facingRight ? player.x + 25 : player.x - 25);
+    const int py = static_cast<int>(player.y + 15);
+    if (player.carrying) {
+        if (nowMs() - player.pickupTimeMs > putDownPauseMs && !solidAt(px, py, 30)) {
+            placeCarriedBlock(px, py);
+            player.carrying = false;
+        }
+    } else if (pickUpBlock(px, py)) {
+        player.carrying = true;
+        player.pickupTimeMs = nowMs();
+    }
+    actionRequested = false;
+}

@@ -1,0 +1,209 @@
+// The bot's tick, stage by stage. Every speed is in pixels per tick and the level
+// scrolls by whole pixels while on-screen moves keep the fractional speed.
+#include "player/movement.h"
+
+#include "app/shell.h"
+#include "player/damage.h"
+#include "player/drawing.h"
+#include "player/player.h"
+#include "world/level.h"
+#include "world/play.h"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <cmath>
+
+bool solidAt(int x, int y, int height) {
+    const sf::Vector2f probes[6] = {
+        {float(x), float(y)},
+        {float(x + 29), float(y)},
+        {float(x), float(y + height - 1)},
+        {float(x + 29), float(y + height - 1)},
+        {float(x), float(y + height / 2 - 1)},
+        {float(x + 29), float(y + height / 2 - 1)},
+    };
+    for (const WallTile& wall : walls) {
+        const sf::FloatRect rect(float(wall.x + scrollX), float(wall.y), float(wall.width),
+                                 float(wall.height));
+        for (const sf::Vector2f& probe : probes) {
+            if (rect.contains(probe)) {
+                return true;
+            }
+        }
+    }
+    for (const Block& block : blocks) {
+        if (block.carried) {
+            continue;
+        }
+        const sf::FloatRect rect(float(block.x + scrollX), float(block.y), 30.f, 30.f);
+        for (const sf::Vector2f& probe : probes) {
+            if (rect.contains(probe)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool canScroll(int delta) {
+    return (scrollX > 1200 - levelWidth && delta < 0) || (scrollX < 0 && delta > 0);
+}
+
+void scrollLevel(int delta) {
+    int s = scrollX + delta;
+    if (s > 0) {
+        s = 0;
+    }
+    if (s < 1200 - levelWidth) {
+        s = 1200 - levelWidth;
+    }
+    scrollX = s;
+}
+
+// Momentum is lost only after six ticks in a row in which neither bot nor level moved.
+static void checkStillness() {
+    const int xs = static_cast<int>(player.x) + scrollX;
+    const int ys = static_cast<int>(player.y) + scrollX;
+    if (xs == player.lastXSignature && ys == player.lastYSignature) {
+        ++player.stillTicks;
+        if (player.stillTicks > 5) {
+            player.speed = 5.0;
+            player.speedStep = 0.01;
+            player.stillTicks = 0;
+        }
+    } else {
+        player.stillTicks = 0;
+    }
+    player.lastXSignature = xs;
+    player.lastYSignature = ys;
+}
+
+static void accelerate() {
+    if (player.speed < 7.2) {
+        player.speed += player.speedStep;
+        player.speedStep += player.speedStepGrowth;
+    }
+}
+
+static void moveHorizontally() {
+    const double s = player.speed;
+    const int whole = static_cast<int>(s);
+    if (moveLeftHeld && !moveRightHeld) {
+        if (!solidAt(static_cast<int>(player.x - s), static_cast<int>(player.y), 60)) {
+            if (player.x > scrollMarkLeft) {
+                player.x -= s;
+            } else if (canScroll(whole)) {
+                scrollLevel(whole);
+            } else {
+                player.x -= s;
+            }
+            accelerate();
+        }
+        player.facingRight = false;
+    } else if (moveRightHeld && !moveLeftHeld) {
+        if (!solidAt(static_cast<int>(player.x + s), static_cast<int>(player.y), 60)) {
+            if (player.x < scrollMarkRight) {
+                player.x += s;
+            } else if (canScroll(-whole)) {
+                scrollLevel(-whole);
+            } else {
+                player.x += s;
+            }
+            accelerate();
+        }
+        player.facingRight = true;
+    }
+}
+
+static bool groundBelow() {
+    return solidAt(static_cast<int>(player.x), static_cast<int>(player.y + 2), 60);
+}
+
+static void startJumpOrFall() {
+    if (jumpHeld) {
+        if (player.onGround) {
+            player.verticalSpeed = 1.0;
+            player.verticalAccel = 4.0;
+            player.verticalAccelStep = -0.7;
+            player.onGround = false;
+        }
+    } else if (player.onGround && !groundBelow()) {
+        player.verticalSpeed = -1.0;
+        player.verticalAccel = -0.5;
+        player.verticalAccelStep = -1.0;
+        player.onGround = false;
+    }
+}
+
+static void applyFastFall() {
+    if (fallFastHeld) {
+        player.verticalSpeed = -24.0;
+        fallFastHeld = false;
+    }
+}
+
+static void land() {
+    player.onGround = true;
+    jumpHeld = false;
+    player.y = std::round(player.y / 30) * 30;
+    // Step down to the support; give up below the window, where the bounds check
+    // damages the bot (a head stuck in a falling block over a pit finds no support).
+    while (!groundBelow() && player.y <= 660) {
+        player.y += 30;
+    }
+}
+
+static void moveVertically() {
+    if (player.onGround) {
+        return;
+    }
+    const double v = player.verticalSpeed;
+    const double ny = player.y - v;
+    const int x = static_cast<int>(player.x);
+    bool free;
+    if (!solidAt(x, static_cast<int>(ny), 30) && v > 0) {
+        free = true;
+    } else {
+        free = !solidAt(x, static_cast<int>(ny), 60);
+    }
+
+    if (free) {
+        player.y = ny;
+        if (v > -24) {
+            player.verticalSpeed = v + player.verticalAccel;
+            player.verticalAccel += player.verticalAccelStep;
+            if (player.verticalAccel < -4) {
+                player.verticalAccel = -4;
+            }
+            if (player.verticalSpeed < -24) {
+                player.verticalSpeed = -24;
+            }
+        } else {
+            player.verticalSpeed = -24;
+        }
+    } else if (v > 0) {
+        // Head bump: the top of the bot goes to the grid line under the obstacle.
+        player.y = std::ceil(ny / 30) * 30;
+        player.verticalSpeed = -1.0;
+        player.verticalAccel = -3.0;
+    } else {
+        land();
+    }
+}
+
+void updatePlayer() {
+    bool damaged = damageCountdown != 0;
+    if (!damaged && !paused) {
+        checkStillness();
+        moveHorizontally();
+        startJumpOrFall();
+        applyFastFall();
+        moveVertically();
+        checkOutOfBounds();
+        damaged = damageCountdown != 0;
+    }
+    if (!damaged) {
+        drawBeams();
+    }
+    drawBody();
+    finishTick();
+}

@@ -1,0 +1,17 @@
+// One tick of the bot: stillness and momentum, running and scrolling, jumping,
+// walking off ledges, fast falls, head bumps and landings; and the solid test.
+#pragma once
+
+// The screen x at or left of which a left move scrolls the level instead of the bot.
+constexpr double scrollMarkLeft = 300;
+// The screen x at or right of which a right move scrolls the level instead of the bot.
+constexpr double scrollMarkRight = 900;
+
+// Advances the bot by one tick and draws it.
+void updatePlayer();
+// Whether a box 30 wide and height tall at screen (x, y) touches a wall or uncarried block.
+bool solidAt(int x, int y, int height);
+// Whether adding delta to scrollX may move the level.
+bool canScroll(int delta);
+// Adds delta to scrollX, clamped so the level always covers the window.
+void scrollLevel(int delta);

@@ -1,0 +1,22 @@
+// The texture registry: every picture is loaded once under a string key, with one
+// ready-made sprite per key, and is afterwards drawn and tinted by that key.
+#pragma once
+
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+// Key -> texture; each texture is allocated on its own so sprites can point at it for good.
+extern std::map<std::string, std::unique_ptr<sf::Texture>> textures;
+// Key -> the one sprite of that key, bound to the texture of the same key.
+extern std::map<std::string, std::unique_ptr<sf::Sprite>> sprites;
+
+// Loads the picture at path under key; a second load of a key reloads its texture in place.
+void loadTexture(const std::string& key, const std::string& path);
+// Draws the key's sprite with its top-left corner at window position (x, y).
+void drawSprite(const std::string& key, double x, double y);
+// Gives the key's sprite the colour (shade, shade, shade, alpha) for every later draw.
+void tintSprite(const std::string& key, std::uint8_t shade, std::uint8_t alpha);

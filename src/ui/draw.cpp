@@ -1,0 +1,72 @@
+// Text, rectangles, outlines and the pointer hit test. Shapes and texts are built,
+// drawn and discarded within the call; only drawColor lasts from frame to frame.
+#include "ui/draw.h"
+
+#include "app/mouse.h"
+#include "app/shell.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <locale>
+
+sf::Color drawColor(0, 0, 0, 255);
+
+Label::Label(const std::string& string, double x, double y)
+    : color(0, 0, 0, 255), alignment(AlignCenter), anchorX(static_cast<std::int32_t>(x)),
+      anchorY(static_cast<std::int32_t>(y)) {
+    text.setString(sf::String(string, std::locale()));
+    text.setFont(uiFont);
+}
+
+void Label::setText(const std::string& string) {
+    text.setString(sf::String(string, std::locale()));
+}
+
+int labelOriginX(std::int32_t alignment, float width) {
+    // Odd origins put glyph edges on half pixels and blur them, so round up to even.
+    const int w = static_cast<int>(width);
+    if (alignment == AlignLeft) {
+        return 0;
+    }
+    if (alignment == AlignRight) {
+        return w % 2 == 1 ? w + 1 : w;
+    }
+    const int half = w / 2;
+    return half % 2 == 1 ? half + 1 : half;
+}
+
+void Label::drawAt(int x, int y) {
+    const int originX = labelOriginX(alignment, text.getLocalBounds().width);
+    text.setOrigin(static_cast<float>(originX), 0.f);
+    if (x == -1) {
+        text.setPosition(static_cast<float>(anchorX), static_cast<float>(anchorY));
+    } else {
+        text.setPosition(static_cast<float>(x), static_cast<float>(y));
+    }
+    text.setFillColor(color);
+    window.draw(text, sf::RenderStates::Default);
+}
+
+void fillRect(int x, int y, float width, float height) {
+    sf::RectangleShape shape(sf::Vector2f(width, height));
+    shape.setPosition(static_cast<float>(x), static_cast<float>(y));
+    shape.setFillColor(drawColor);
+    window.draw(shape, sf::RenderStates::Default);
+}
+
+void fillRect(int x, int y, int width, int height) {
+    fillRect(x, y, static_cast<float>(width), static_cast<float>(height));
+}
+
+void drawOutline(int x, int y, float width, float height) {
+    fillRect(x, y - 1, static_cast<int>(width + 3), 3);
+    fillRect(x, static_cast<int>(y + height), static_cast<int>(width + 3), 3);
+    fillRect(x, y, 3, static_cast<int>(height + 2));
+    fillRect(static_cast<int>(x + width), y, 3, static_cast<int>(height + 2));
+}
+
+bool isMouseOver(int x, int y, float width, float height) {
+    const sf::FloatRect rect(static_cast<float>(x), static_cast<float>(y), width, height);
+    const bool inside = rect.contains(static_cast<float>(mouseState.x.load()),
+                                      static_cast<float>(mouseState.y.load()));
+    return inside && !mouseState.outside;
+}

@@ -1,0 +1,25 @@
+// The per-tick frame. The play step always runs all three stages, paused or not:
+// each of them looks at the pause itself and then only draws.
+#include "ui/frame.h"
+
+#include "app/shell.h"
+#include "player/carry.h"
+#include "player/movement.h"
+#include "ui/screens.h"
+#include "world/play.h"
+
+void runFrame() {
+    if (onTitleScreen) {
+        drawTitleScreen();
+        return;
+    }
+    playFrame();
+    updatePlayer();
+    handlePlayerAction();
+    if (levelWon && !paused) {
+        drawWinScreen();
+    }
+    if (paused) {
+        drawPauseScreen();
+    }
+}

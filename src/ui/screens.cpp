@@ -1,0 +1,151 @@
+// The three screens, line by line, and the return-to-menu click action.
+// Every screen sets drawColor before its first rectangle: the play frame changes it too.
+#include "ui/screens.h"
+
+#include "app/shell.h"
+#include "resources/textures.h"
+#include "ui/demo.h"
+#include "ui/draw.h"
+#include "world/play.h"
+
+static const sf::Color black(0, 0, 0, 255);
+static const sf::Color green(0, 200, 0, 255);
+
+// One line of an instruction table: its text, size and y; it is centred on x 600.
+struct InstructionLine {
+    const char* text;
+    unsigned size;
+    int y;
+};
+
+// The instructions shared by the title and the pause screen.
+static const InstructionLine instructions[] = {
+    {"Instructions", 32, 200},
+    {"Move blocks to reach the green goal area.", 22, 250},
+    {"Avoid the red spike balls. If they touch you, you must restart.", 22, 275},
+    {"While moving, your momentum increases to help you make certain jumps.", 22, 300},
+    {"A/D = Left/Right", 22, 350},
+    {"W = Jump, S = Fall Fast", 22, 375},
+    {"(Or Arrow Keys)", 22, 400},
+    {"Space = Pick Up and Place Blocks", 22, 425},
+    {"ESC = Pause and Resume", 22, 450},
+};
+
+static void drawLine(Label& label, const char* text, unsigned size, int x, int y) {
+    label.text.setCharacterSize(size);
+    label.setText(text);
+    label.drawAt(x, y);
+}
+
+static void drawInstructions(Label& label) {
+    for (const InstructionLine& line : instructions) {
+        drawLine(label, line.text, line.size, 600, line.y);
+    }
+}
+
+static void drawCredits(Label& label) {
+    label.alignment = AlignRight;
+    drawLine(label, "Programmer: Dorwick", 15, 1040, 520);
+    drawLine(label, "Graphics: Fenmaril and Dorwick", 15, 1040, 535);
+}
+
+void drawTitleScreen() {
+    drawSprite("background", 0, 0);
+    drawTitleDemo();
+    drawColor = sf::Color(100, 100, 100, 100);
+    fillRect(150, 60, 900.0f, 500.0f);
+    drawColor = black;
+    drawOutline(150, 60, 900, 500);
+    drawSprite("title", 290, 80);
+
+    Label label("", 0, 0);
+    drawInstructions(label);
+    label.color = green;
+    drawLine(label, "Press Space to Begin", 25, 600, 500);
+    label.color = black;
+    drawCredits(label);
+}
+
+void drawWinScreen() {
+    drawColor = sf::Color(100, 100, 100, 220);
+    fillRect(250, 200, 700.0f, 280.0f);
+    drawColor = black;
+    drawOutline(250, 200, 700, 280);
+
+    Label title("You Win!", 0, 0);
+    title.color = green;
+    title.drawAt(600, 205);
+
+    Label label("Did you know that you can make your own level?", 0, 0);
+    label.text.setCharacterSize(19);
+    label.color = black;
+    label.alignment = AlignCenter;
+    label.drawAt(600, 240);
+    label.setText("In the Kelvane folder, open the level editor folder.");
+    label.drawAt(600, 260);
+    label.setText("There you will find the Level Editor Instructions.");
+    label.drawAt(600, 280);
+    label.setText("Follow those and you can make and play you own Kelvane level!");
+    label.drawAt(600, 300);
+    label.setText("Kelvane Folder Location:");
+    label.drawAt(600, 330);
+    label.setText("\"C:\\Users\\{Your Username}\\AppData\\Roaming\\Ostrel\\Kelvane\"");
+    label.drawAt(600, 350);
+    label.setText("(To access AppData, right click on the start menu and click \"Run\".");
+    label.drawAt(600, 370);
+    label.setText("Then type %appdata% and press enter.)");
+    label.drawAt(600, 390);
+
+    // The return link: its frame and hover area are wider than its click area.
+    label.text.setCharacterSize(21);
+    label.setText("Click HERE to return to the Main Menu.");
+    drawOutline(406, 430, 386, 25);
+    if (isMouseOver(406, 430, 386, 25)) {
+        label.color = green;
+    }
+    label.drawAt(600, 430);
+}
+
+void drawPauseScreen() {
+    drawColor = sf::Color(100, 100, 100, 200);
+    fillRect(150, 60, 900.0f, 500.0f);
+    drawColor = black;
+    drawOutline(150, 60, 900, 500);
+
+    Label label("", 0, 0);
+    drawLine(label, "PAUSED", 45, 605, 100);
+    drawInstructions(label);
+    label.color = green;
+    drawLine(label, "Press Escape to Resume", 25, 600, 500);
+    label.color = black;
+
+    // The "Back to Menu" button.
+    label.text.setCharacterSize(21);
+    label.setText("Back to Menu");
+    drawColor = black;
+    drawOutline(160, 70, 150, 26);
+    if (isMouseOver(160, 70, 150, 26)) {
+        label.color = green;
+    }
+    label.drawAt(235, 70);
+    label.color = black;
+    drawCredits(label);
+}
+
+bool isOverHereLink() {
+    return isMouseOver(420, 430, 360, 25) && !onTitleScreen && levelWon && !paused;
+}
+
+void handleMouseClick() {
+    const bool toMenu = isOverHereLink() || (paused && isMouseOver(160, 70, 150, 26));
+    if (!toMenu) {
+        return;
+    }
+    demoWaiting = false;
+    demoWaitStart = 0;
+    demoY = 570;
+    demoX = -60;
+    demoState = 0;
+    paused = false;
+    onTitleScreen = true;
+}

@@ -1,0 +1,15 @@
+// The title, pause and win screens, and the click action behind their two buttons,
+// both of which lead back to the title screen.
+#pragma once
+
+// Background, demo scene, then the instruction panel over it.
+void drawTitleScreen();
+// The win panel laid over the play field.
+void drawWinScreen();
+// The pause panel laid over the play field, with its "Back to Menu" button.
+void drawPauseScreen();
+// Whether the pointer is on the click area of the win screen's return line (narrower
+// than the line's frame) while the win screen shows.
+bool isOverHereLink();
+// The click action, run by the mouse thread while a button is held.
+void handleMouseClick();

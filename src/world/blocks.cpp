@@ -1,0 +1,74 @@
+// Block gravity: a growing fall up to 15 pixels a tick, a snap to the grid on landing,
+// and a drop onto whatever supports the block.
+#include "world/blocks.h"
+
+#include "app/shell.h"
+#include "resources/textures.h"
+#include "world/level.h"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <cmath>
+
+bool blockHitsSolid(int x, int y, std::size_t self) {
+    // Blocks stand in grid columns, so the left column speaks for the whole bottom edge.
+    const sf::Vector2f probe(static_cast<float>(x), static_cast<float>(y + 29));
+    for (const WallTile& wall : walls) {
+        const sf::FloatRect rect(float(wall.x), float(wall.y), float(wall.width),
+                                 float(wall.height));
+        if (rect.contains(probe)) {
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Block& other = blocks[i];
+        if (i == self || other.carried) {
+            continue;
+        }
+        if (sf::FloatRect(float(other.x), float(other.y), 30.f, 30.f).contains(probe)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static void landBlock(Block& block, std::size_t index) {
+    block.y = std::round(block.y / tileSize) * tileSize;
+    // Look down for the support, but never past the bottom of the window: a block pushed
+    // into a solid over an empty column would otherwise search for ever.
+    const double lowestTop = (levelRows - 1) * tileSize;
+    while (block.y < lowestTop &&
+           !blockHitsSolid(static_cast<int>(block.x), static_cast<int>(block.y + 2.0), index)) {
+        block.y += tileSize;
+    }
+    block.velocityY = blockRestVelocity;
+    block.fallAcceleration = 5.0;
+}
+
+static void updateBlock(Block& block, std::size_t index) {
+    const bool hit = blockHitsSolid(static_cast<int>(block.x),
+                                    static_cast<int>(block.y - block.velocityY), index);
+    if (!hit) {
+        block.y -= block.velocityY;
+        if (block.velocityY > blockTerminalVelocity) {
+            block.velocityY -= block.fallAcceleration;
+            block.fallAcceleration += block.fallAccelerationStep;
+        } else {
+            block.velocityY = blockTerminalVelocity;
+        }
+    } else if (block.velocityY != blockRestVelocity) {
+        landBlock(block, index);
+    }
+}
+
+void updateAndDrawBlocks() {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Block& block = blocks[i];
+        if (block.carried) {
+            continue;
+        }
+        if (!paused) {
+            updateBlock(block, i);
+        }
+        drawSprite("block", scrollX + block.x, block.y);
+    }
+}

@@ -1,0 +1,65 @@
+// The level model: the world records read from the blueprint image, the lists that
+// hold them, and the world-wide scroll and start values the rest of the game reads.
+#pragma once
+
+#include <vector>
+
+// The edge of a square tile, in pixels.
+constexpr int tileSize = 30;
+// The window holds exactly this many rows; the level never scrolls vertically.
+constexpr int levelRows = 22;
+// Where the blueprint is read from, relative to the working directory.
+constexpr const char* blueprintPath = "level editor/blueprint.png";
+
+// A solid square of the level (also used for goal squares).
+struct WallTile {
+    double x = 0;    // level x of the left edge
+    double y = 0;    // level y of the top edge
+    int width = 30;  // always one tile
+    int height = 30; // always one tile
+};
+using GoalTile = WallTile;
+
+// A movable crate that falls under gravity and can be carried by the bot.
+struct Block {
+    double x = 0;                      // level x of the left edge
+    double y = 0;                      // level y of the top edge
+    bool carried = false;              // held by the bot: not moved, drawn or solid
+    int homeX = 0;                     // x at load; a restart puts the block back here
+    int homeY = 0;                     // y at load
+    double velocityY = -1.0;           // pixels per tick, up positive; exactly -1 means at rest
+    double fallAcceleration = 5.0;     // taken off velocityY on each falling tick
+    double fallAccelerationStep = 3.0; // added to fallAcceleration on each falling tick
+};
+
+// A spike ball patrolling a horizontal track.
+struct SpikeBall {
+    double x = 0;         // level x of the ball's left edge
+    double y = 0;         // level y of its top edge, the track's row
+    int minX = 0;         // level x of the track's first tile
+    int maxX = 0;         // level x of the track's last tile
+    double velocityX = 0; // pixels per tick, the sign is the direction
+};
+
+// Solid squares, in blueprint scan order.
+extern std::vector<WallTile> walls;
+// Squares of the goal area, in scan order.
+extern std::vector<GoalTile> goalTiles;
+// Movable blocks; a block's index is its identity.
+extern std::vector<Block> blocks;
+// Spike balls, in the order their tracks closed.
+extern std::vector<SpikeBall> spikeBalls;
+
+// Horizontal offset of the level on screen: screen x = level x + scrollX.
+extern int scrollX;
+// The scrollX that shows the start tile at screen x 210.
+extern int startScrollX;
+// Width of the level in pixels: blueprint width x 30.
+extern int levelWidth;
+// The bot's start x on screen (always 210 once a start is painted).
+extern int playerStartX;
+// The bot's start y on screen: one tile above the start pixel's tile.
+extern int playerStartY;
+
+// Registers the world's pictures and reads the blueprint into the lists above.
+void loadLevel();

@@ -1,0 +1,61 @@
+// Spike-ball patrols and the damage a touch starts. The view's return speed grows with
+// the distance to the start, so the way back never takes much more than 200 ticks.
+#include "world/spikeballs.h"
+
+#include "app/shell.h"
+#include "player/damage.h"
+#include "resources/textures.h"
+#include "world/level.h"
+#include "world/play.h"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <algorithm>
+#include <cstdlib>
+
+bool spikeBallHitsBlock(int sx, int sy) {
+    // B lies one pixel beyond the ball's right edge, A is its own left pixel.
+    const sf::Vector2f a(static_cast<float>(sx), static_cast<float>(sy));
+    const sf::Vector2f b(static_cast<float>(sx + 30), static_cast<float>(sy));
+    for (const Block& block : blocks) {
+        if (block.carried) {
+            continue;
+        }
+        const sf::FloatRect rect(float(scrollX + block.x), float(block.y), 30.f, 30.f);
+        if (rect.contains(a) || rect.contains(b)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static void moveBall(SpikeBall& ball) {
+    const bool goOn =
+        (ball.velocityX > 0 && ball.x < ball.maxX) || (ball.velocityX < 0 && ball.x > ball.minX);
+    if (!goOn) {
+        ball.velocityX = -ball.velocityX;
+        return;
+    }
+    const int sx = static_cast<int>(ball.velocityX + ball.x + scrollX);
+    const int sy = static_cast<int>(ball.y);
+    if (spikeBallHitsBlock(sx, sy)) {
+        ball.velocityX = -ball.velocityX;
+    } else {
+        ball.x += ball.velocityX;
+    }
+}
+
+void updateAndDrawSpikeBalls() {
+    for (SpikeBall& ball : spikeBalls) {
+        if (!paused) {
+            moveBall(ball);
+        }
+        // The touch counts even while paused.
+        const bool touched =
+            overlapsPlayer(static_cast<int>(scrollX + ball.x), static_cast<int>(ball.y), true);
+        if (touched && damageCountdown == 0) {
+            damageCountdown = 2;
+            scrollReturnSpeed = std::max(6, std::abs(scrollX - startScrollX) / 175);
+        }
+        drawSprite("enemy", scrollX + ball.x, ball.y);
+    }
+}

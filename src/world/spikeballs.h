@@ -1,0 +1,8 @@
+// Spike balls: each patrols its track at 2.5 pixels a tick, turns at the track's ends
+// and at blocks, and damages the bot on touch.
+#pragma once
+
+// Whether a ball with its top-left corner at screen (sx, sy) runs into an uncarried block.
+bool spikeBallHitsBlock(int sx, int sy);
+// Moves (unless paused), tests the touch with the bot, and draws every spike ball.
+void updateAndDrawSpikeBalls();
