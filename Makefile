@@ -16,7 +16,7 @@ TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotoo
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
-.PHONY: play test build deps-play deps-test format clean gallery
+.PHONY: play test build deps-play deps-test format clean gallery bench
 
 play: deps-play build
 	./$(BUILD)/kelvane
@@ -38,6 +38,18 @@ deps-play:
 deps-test:
 	@missing=$$(tests/missing-packages.sh $(TEST_PACKAGES)); \
 	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+# Redraws the README's screenshots in docs/ from the real game code.
+gallery: deps-test build
+	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
+
+# Times one play tick and one title tick (software OpenGL under Xvfb).
+bench: deps-test
+	@missing=$$(tests/missing-packages.sh libbenchmark-dev); \
+	if [ -n "$$missing" ]; then $(APT) $$missing; fi
+	cmake -S . -B $(BUILD) -DKELVANE_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	tests/with-xvfb.sh ./$(BUILD)/bench/kelvane_bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
