@@ -16,7 +16,7 @@ TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotoo
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
-.PHONY: play test build deps-play deps-test format clean gallery bench
+.PHONY: play test build deps-play deps-test format clean gallery bench tsan
 
 play: deps-play build
 	./$(BUILD)/kelvane
@@ -38,6 +38,12 @@ deps-play:
 deps-test:
 	@missing=$$(tests/missing-packages.sh $(TEST_PACKAGES)); \
 	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+# The unit tests built with ThreadSanitizer: the mouse thread against the main loop.
+tsan: deps-test
+	cmake -S . -B build-tsan -DKELVANE_TSAN=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-tsan -j $(JOBS)
+	tests/with-xvfb.sh ctest --test-dir build-tsan --output-on-failure -E e2e
 
 # Redraws the README's screenshots in docs/ from the real game code.
 gallery: deps-test build

@@ -52,7 +52,9 @@ void updateAndDrawSpikeBalls() {
         // The touch counts even while paused.
         const bool touched =
             overlapsPlayer(static_cast<int>(scrollX + ball.x), static_cast<int>(ball.y), true);
-        if (touched && damageCountdown == 0) {
+        // Not in the tick whose frame ends in the restart (both halves of the return done):
+        // a new damage there would find both halves already spent and never restart.
+        if (touched && damageCountdown == 0 && !scrollReturned) {
             damageCountdown = 2;
             scrollReturnSpeed = std::max(6, std::abs(scrollX - startScrollX) / 175);
         }

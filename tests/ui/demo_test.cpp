@@ -1,0 +1,250 @@
+// The title screen's scripted demo: the length of each step, the pauses at the turning
+// points, and the frames in which two steps draw together.
+#include "app/shell.h"
+#include "resources/textures.h"
+#include "support/harness.h"
+#include "ui/demo.h"
+#include "ui/draw.h"
+
+#include <SFML/Graphics/Text.hpp>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const sf::Color groundColor(10, 60, 110);
+
+class Demo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetHarness();
+        static const bool fontLoaded = uiFont.loadFromFile("assets/arial.ttf");
+        ASSERT_TRUE(fontLoaded);
+        loadLevelFromRows({"S", "#"}); // registers every sprite the scene draws
+        tintSprite("player right", 255, 255);
+    }
+
+    void TearDown() override { tintSprite("player right", 255, 255); }
+
+    // One title-screen tick's worth of demo, with the clock one tick further on.
+    void call() {
+        fakeNowMs += 34;
+        drawTitleDemo();
+    }
+
+    const sf::Image& art(const std::string& key) {
+        auto found = images.find(key);
+        if (found == images.end()) {
+            found = images.emplace(key, sf::Image()).first;
+            EXPECT_TRUE(found->second.loadFromFile("assets/" + key + ".png")) << key;
+        }
+        return found->second;
+    }
+
+    std::map<std::string, sf::Image> images;
+};
+
+struct StepCase {
+    int state;
+    int startX;
+    int direction;
+    int moves; // 5-pixel moves from startX until the step ends or starts its pause
+};
+
+class DemoStep : public Demo, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(DemoStep, WalksFivePixelsPerCallToItsTurningPoint) {
+    const StepCase& c = GetParam();
+    demoState = c.state;
+    demoX = c.startX;
+    for (int i = 1; i <= c.moves; ++i) {
+        const bool last = i == c.moves;
+        call();
+        if (last && c.state == 4) {
+            // The step that reaches the spike ball hands over at once, and step 5's
+            // first move follows in the same call.
+            EXPECT_EQ(demoState, 5);
+            EXPECT_EQ(demoX, 1105);
+            return;
+        }
+        if (last && c.state == 5) {
+            EXPECT_EQ(demoState, 0);
+            EXPECT_EQ(demoX, -60);
+            return;
+        }
+        ASSERT_EQ(demoState, c.state) << "after move " << i;
+        ASSERT_EQ(demoX, c.startX + 5 * c.direction * i) << "after move " << i;
+    }
+    // Steps 0 to 3 wait at their turning point; the call that arrives starts no pause.
+    EXPECT_FALSE(demoWaiting);
+    call();
+    call();
+    EXPECT_EQ(demoState, c.state);
+    EXPECT_EQ(demoX, c.startX + 5 * c.direction * c.moves);
+    EXPECT_TRUE(demoWaiting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DemoStep,
+                         ::testing::Values(StepCase{0, -60, +1, 222}, StepCase{1, 1050, -1, 192},
+                                           StepCase{2, 90, +1, 198}, StepCase{3, 1080, -1, 192},
+                                           StepCase{4, 120, +1, 198}, StepCase{5, 1110, -1, 234}),
+                         [](const ::testing::TestParamInfo<StepCase>& info) {
+                             return "Step" + std::to_string(info.param.state);
+                         });
+
+TEST_F(Demo, PauseEndsOnlyWhenMoreThan500MsHavePassed) {
+    demoState = 2;
+    demoX = 1080;
+    fakeNowMs = 7000;
+    drawTitleDemo(); // starts the pause
+    EXPECT_TRUE(demoWaiting);
+    EXPECT_EQ(demoWaitStart, 7000);
+
+    fakeNowMs = 7500;
+    drawTitleDemo();
+    EXPECT_EQ(demoState, 2);
+    EXPECT_EQ(demoX, 1080);
+    EXPECT_TRUE(demoWaiting);
+
+    fakeNowMs = 7501;
+    drawTitleDemo();
+    EXPECT_EQ(demoState, 3);
+    EXPECT_EQ(demoX, 1075); // step 3 moved in the same call
+    EXPECT_FALSE(demoWaiting);
+}
+
+TEST_F(Demo, LoopsThroughEveryStepAndEndsOpaque) {
+    std::vector<int> visited{demoState};
+    sf::Uint8 alphaDuringStep5 = 0;
+    for (int i = 0; i < 3000 && !(visited.size() > 1 && demoState == 0); ++i) {
+        call();
+        if (demoState != visited.back()) {
+            visited.push_back(demoState);
+        }
+        if (demoState == 5) {
+            alphaDuringStep5 = sprites.at("player right")->getColor().a;
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+    EXPECT_EQ(demoX, -60);
+    EXPECT_EQ(alphaDuringStep5, 120);
+    EXPECT_EQ(sprites.at("player right")->getColor(), sf::Color(255, 255, 255, 255));
+}
+
+// A sprite as the scene draws it: the picture of a key at a window position, with the
+// alpha the registry's tint gives it.
+struct Layer {
+    std::string key;
+    int x, y;
+    int alpha = 255;
+};
+
+class DemoFrame : public Demo {
+  protected:
+    // Paints the ground, runs one call and returns what landed in the window.
+    sf::Image drawOneCall() {
+        drawColor = groundColor;
+        fillRect(0, 0, 1200.0f, 660.0f);
+        drawTitleDemo();
+        return captureWindow();
+    }
+
+    // The colour a stack of layers gives one pixel over the ground, bottom layer first.
+    sf::Color composite(const std::vector<Layer>& layers, int px, int py) {
+        double r = groundColor.r, g = groundColor.g, b = groundColor.b;
+        for (const Layer& layer : layers) {
+            const sf::Image& image = art(layer.key);
+            const int ix = px - layer.x;
+            const int iy = py - layer.y;
+            if (ix < 0 || iy < 0 || ix >= static_cast<int>(image.getSize().x) ||
+                iy >= static_cast<int>(image.getSize().y)) {
+                continue;
+            }
+            const sf::Color c = image.getPixel(ix, iy);
+            const double a = c.a / 255.0 * layer.alpha / 255.0;
+            r = c.r * a + r * (1 - a);
+            g = c.g * a + g * (1 - a);
+            b = c.b * a + b * (1 - a);
+        }
+        return sf::Color(static_cast<sf::Uint8>(std::lround(r)),
+                         static_cast<sf::Uint8>(std::lround(g)),
+                         static_cast<sf::Uint8>(std::lround(b)));
+    }
+
+    // Pixels of the area, outside the skipped rows, where the shot differs from the layers.
+    int misses(const sf::Image& shot, const std::vector<Layer>& layers, sf::IntRect area,
+               int skipTop = 0, int skipBottom = 0) {
+        int count = 0;
+        for (int py = area.top; py < area.top + area.height; ++py) {
+            if (py >= skipTop && py < skipBottom) {
+                continue;
+            }
+            for (int px = area.left; px < area.left + area.width; ++px) {
+                if (!near(shot.getPixel(px, py), composite(layers, px, py))) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(DemoFrame, CallEndingAPauseDrawsBothSteps) {
+    demoState = 0;
+    demoX = 1050;
+    demoWaiting = true;
+    demoWaitStart = 1000;
+    fakeNowMs = 1501;
+    const sf::Image shot = drawOneCall();
+    EXPECT_EQ(demoState, 1);
+    EXPECT_EQ(demoX, 1045);
+
+    const std::vector<Layer> step0 = {{"player right", 1050, 570},
+                                      {"move right beam", 1050, 570},
+                                      {"block", 1080, 600},
+                                      {"block", 1110, 600},
+                                      {"enemy", 1140, 600}};
+    const std::vector<Layer> step1 = {{"player left block", 1045, 570},
+                                      {"move left beam", 1045, 570},
+                                      {"block", 1110, 600},
+                                      {"enemy", 1140, 600}};
+    std::vector<Layer> both = step0;
+    both.insert(both.end(), step1.begin(), step1.end());
+
+    const sf::IntRect area(1035, 570, 60, 60);
+    EXPECT_EQ(misses(shot, both, area), 0);
+    // Either step alone would look different, so the match above shows both.
+    EXPECT_GT(misses(shot, step0, area), 20);
+    EXPECT_GT(misses(shot, step1, area), 20);
+}
+
+TEST_F(DemoFrame, CallReachingTheSpikeBallDrawsOpaqueThenTranslucent) {
+    demoState = 4;
+    demoX = 1105;
+    const sf::Image shot = drawOneCall();
+    EXPECT_EQ(demoState, 5);
+    EXPECT_EQ(demoX, 1105);
+
+    const std::vector<Layer> scene = {{"player right", 1110, 570}, {"move right beam", 1110, 570},
+                                      {"block", 60, 600},          {"block", 90, 600},
+                                      {"enemy", 1140, 600},        {"player right", 1105, 570, 120},
+                                      {"block", 60, 600},          {"block", 90, 600},
+                                      {"enemy", 1140, 600}};
+    std::vector<Layer> bothOpaque = scene;
+    bothOpaque[5].alpha = 255;
+
+    // The rows that "Bot Damaged!" (drawn from y 575) covers are left out.
+    sf::Text message("Bot Damaged!", uiFont, 30);
+    const sf::FloatRect bounds = message.getLocalBounds();
+    const int skipTop = 575 + static_cast<int>(std::floor(bounds.top)) - 1;
+    const int skipBottom = 575 + static_cast<int>(std::ceil(bounds.top + bounds.height)) + 1;
+
+    const sf::IntRect area(1095, 570, 45, 60);
+    EXPECT_EQ(misses(shot, scene, area, skipTop, skipBottom), 0);
+    EXPECT_GT(misses(shot, bothOpaque, area, skipTop, skipBottom), 20);
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// The title, pause and win screens as they land in the real window, their hover
+// highlights, and the click action that leads back to the title screen.
+#include "app/mouse.h"
+#include "app/shell.h"
+#include "resources/textures.h"
+#include "support/harness.h"
+#include "ui/demo.h"
+#include "ui/draw.h"
+#include "ui/screens.h"
+#include "world/play.h"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+const sf::Color black(0, 0, 0, 255);
+const sf::Color green(0, 200, 0, 255);
+
+void loadFontOnce() {
+    static const bool loaded = uiFont.loadFromFile("assets/arial.ttf");
+    ASSERT_TRUE(loaded);
+}
+
+// What the window shows after drawing src with the given alpha over dst (alpha blending).
+sf::Color over(sf::Color src, int alpha, sf::Color dst) {
+    const double a = alpha / 255.0;
+    auto mix = [a](int s, int d) {
+        return static_cast<sf::Uint8>(std::lround(s * a + d * (1.0 - a)));
+    };
+    return sf::Color(mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b));
+}
+
+// Compares every pixel of a rectangle with an expectation; reports the first few misses.
+int countMisses(const sf::Image& shot, sf::IntRect area,
+                const std::function<sf::Color(int, int)>& expected, int tolerance = 2) {
+    int misses = 0;
+    for (int py = area.top; py < area.top + area.height; ++py) {
+        for (int px = area.left; px < area.left + area.width; ++px) {
+            const sf::Color want = expected(px, py);
+            const sf::Color got = shot.getPixel(px, py);
+            if (!near(got, want, tolerance) && ++misses <= 5) {
+                ADD_FAILURE() << "(" << px << ", " << py << ") is " << describe(got)
+                              << ", expected " << describe(want);
+            }
+        }
+    }
+    return misses;
+}
+
+// The framebuffer's alpha says nothing about what is seen, so colours compare by RGB.
+bool sameRgb(sf::Color a, sf::Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Pixels of an exact colour within a rectangle.
+std::vector<sf::Vector2i> pixelsOf(const sf::Image& shot, sf::IntRect area, sf::Color colour) {
+    std::vector<sf::Vector2i> found;
+    for (int py = area.top; py < area.top + area.height; ++py) {
+        for (int px = area.left; px < area.left + area.width; ++px) {
+            if (sameRgb(shot.getPixel(px, py), colour)) {
+                found.push_back({px, py});
+            }
+        }
+    }
+    return found;
+}
+
+void pointAt(int x, int y, bool outside = false) {
+    mouseState.x = x;
+    mouseState.y = y;
+    mouseState.outside = outside;
+}
+
+// Interiors of the two buttons' frames, where only their labels draw.
+const sf::IntRect backToMenuInside(163, 72, 147, 24);
+const sf::IntRect returnLineInside(409, 432, 383, 23);
+
+// A flat floor the bot stands on, so play frames repeat pixel for pixel.
+class ScreenShots : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetHarness();
+        loadFontOnce();
+        loadLevelFromRows({"", "", "", "", "", "",  "",
+                           "", "", "", "", "", "",  "",
+                           "", "", "", "", "", "S", std::string(40, '#')});
+        loadTexture("title", "assets/title.png");
+        ASSERT_TRUE(background.loadFromFile("assets/background.png"));
+    }
+
+    // Starts play and lets the bot settle; returns a frame of the plain play step.
+    sf::Image settledPlayFrame() {
+        startPlay();
+        ticks(10);
+        const sf::Image first = captureWindow();
+        tick();
+        const sf::Image second = captureWindow();
+        EXPECT_EQ(
+            countMisses(
+                second, {150, 60, 900, 500}, [&](int x, int y) { return first.getPixel(x, y); }, 0),
+            0)
+            << "the play field still moves";
+        return second;
+    }
+
+    sf::Image background;
+};
+
+TEST_F(ScreenShots, TitlePanelOutlineAndPicture) {
+    tick();
+    ASSERT_TRUE(onTitleScreen);
+    const sf::Image shot = captureWindow();
+    const sf::Color panelGrey(100, 100, 100);
+    auto panelOverBackground = [&](int x, int y) {
+        return over(panelGrey, 100, background.getPixel(x, y));
+    };
+
+    // A strip of the panel left of every text line.
+    EXPECT_EQ(countMisses(shot, {170, 100, 60, 450}, panelOverBackground), 0);
+
+    // Cross-sections through the four bars of the panel's outline: black exactly on
+    // (150, 59) 903 x 3, (150, 560) 903 x 3, (150, 60) 3 x 502 and (1050, 60) 3 x 502.
+    auto acrossBars = [&](int x, int y) {
+        const bool onBar =
+            (y >= 59 && y < 62) || (y >= 560 && y < 563) ||
+            (y >= 60 && y < 562 && ((x >= 150 && x < 153) || (x >= 1050 && x < 1053)));
+        if (onBar) {
+            return black;
+        }
+        const bool inPanel = x >= 150 && x < 1050 && y >= 60 && y < 560;
+        return inPanel ? panelOverBackground(x, y) : background.getPixel(x, y);
+    };
+    EXPECT_EQ(countMisses(shot, {170, 54, 1, 13}, acrossBars), 0);
+    EXPECT_EQ(countMisses(shot, {170, 555, 1, 13}, acrossBars), 0);
+    EXPECT_EQ(countMisses(shot, {145, 150, 13, 1}, acrossBars), 0);
+    EXPECT_EQ(countMisses(shot, {1045, 150, 13, 1}, acrossBars), 0);
+
+    // The title picture at (290, 80), blended over the panel, and nothing of it beside.
+    sf::Image title;
+    ASSERT_TRUE(title.loadFromFile("assets/title.png"));
+    const sf::IntRect place(290, 80, static_cast<int>(title.getSize().x),
+                            static_cast<int>(title.getSize().y));
+    auto withTitle = [&](int x, int y) {
+        if (!place.contains(x, y)) {
+            return panelOverBackground(x, y);
+        }
+        const sf::Color px = title.getPixel(x - place.left, y - place.top);
+        return over(px, px.a, panelOverBackground(x, y));
+    };
+    EXPECT_EQ(countMisses(shot, {place.left - 2, place.top - 2, place.width + 4, place.height + 4},
+                          withTitle),
+              0);
+}
+
+TEST_F(ScreenShots, PauseAndWinPanelsHaveTheirOwnAlpha) {
+    const sf::Image field = settledPlayFrame();
+    const sf::Color panelGrey(100, 100, 100);
+    auto panelAlpha = [&](int alpha) {
+        return [&field, panelGrey, alpha](int x, int y) {
+            return over(panelGrey, alpha, field.getPixel(x, y));
+        };
+    };
+    // Strips of each panel that no text reaches.
+    const sf::IntRect pauseStrip(170, 110, 60, 400);
+    const sf::IntRect winStrip(260, 210, 40, 260);
+
+    paused = true;
+    tick();
+    const sf::Image pause = captureWindow();
+    EXPECT_EQ(countMisses(pause, pauseStrip, panelAlpha(200)), 0);
+
+    // "Back to Menu" frame: black on its bars, the panel right around them.
+    auto aroundButton = [&](int x, int y) {
+        const bool onBar = (x >= 160 && x < 313 && ((y >= 69 && y < 72) || (y >= 96 && y < 99))) ||
+                           (y >= 70 && y < 98 && ((x >= 160 && x < 163) || (x >= 310 && x < 313)));
+        return onBar ? black : panelAlpha(200)(x, y);
+    };
+    EXPECT_EQ(countMisses(pause, {155, 64, 163, 6}, aroundButton), 0);
+    EXPECT_EQ(countMisses(pause, {155, 96, 163, 7}, aroundButton), 0);
+    EXPECT_EQ(countMisses(pause, {155, 70, 8, 26}, aroundButton), 0);
+    EXPECT_EQ(countMisses(pause, {308, 70, 10, 26}, aroundButton), 0);
+
+    paused = false;
+    levelWon = true;
+    tick();
+    const sf::Image win = captureWindow();
+    EXPECT_EQ(countMisses(win, winStrip, panelAlpha(220)), 0);
+
+    // Pausing over the win screen shows the pause panel in its place: inside the win
+    // panel's area, above the pause screen's wider lines, only one alpha-200 layer lies.
+    paused = true;
+    tick();
+    EXPECT_EQ(countMisses(captureWindow(), {260, 205, 40, 40}, panelAlpha(200)), 0);
+}
+
+struct HoverCase {
+    const char* name;
+    bool winScreen; // else the pause screen
+    int pointerX, pointerY;
+    bool outside;
+    bool green;
+};
+
+// Failures name the row instead of dumping its bytes.
+void PrintTo(const HoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Hover : public ScreenShots, public ::testing::WithParamInterface<HoverCase> {};
+
+// Whatever is green on the hovered button is black glyph ink when it is not hovered.
+TEST_P(Hover, TurnsTheButtonLabelGreen) {
+    const HoverCase& c = GetParam();
+    startPlay();
+    tick();
+    paused = !c.winScreen;
+    levelWon = c.winScreen;
+    const sf::IntRect inside = c.winScreen ? returnLineInside : backToMenuInside;
+
+    pointAt(600, 300);
+    tick();
+    const sf::Image plain = captureWindow();
+    ASSERT_TRUE(pixelsOf(plain, inside, green).empty());
+
+    pointAt(c.pointerX, c.pointerY, c.outside);
+    tick();
+    const std::vector<sf::Vector2i> greens = pixelsOf(captureWindow(), inside, green);
+    if (!c.green) {
+        EXPECT_TRUE(greens.empty()) << greens.size() << " green pixels";
+        return;
+    }
+    ASSERT_GT(greens.size(), 20u);
+    for (const sf::Vector2i& p : greens) {
+        ASSERT_TRUE(sameRgb(plain.getPixel(p.x, p.y), black))
+            << "at (" << p.x << ", " << p.y << ") " << describe(plain.getPixel(p.x, p.y));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Hover,
+    ::testing::Values(HoverCase{"BackToMenuHovered", false, 200, 80, false, true},
+                      HoverCase{"BackToMenuLastPixel", false, 309, 95, false, true},
+                      HoverCase{"BackToMenuRightEdge", false, 310, 80, false, false},
+                      HoverCase{"BackToMenuPointerOutside", false, 200, 80, true, false},
+                      HoverCase{"ReturnLineHovered", true, 600, 440, false, true},
+                      HoverCase{"ReturnLineFrameEnd", true, 410, 440, false, true},
+                      HoverCase{"ReturnLineBelow", true, 600, 455, false, false}),
+    [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
+
+struct ClickCase {
+    const char* name;
+    bool titleScreen, won, paused;
+    int pointerX, pointerY;
+    bool outside;
+    bool toTitle;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Click : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(Click, ReturnsToTitleOnlyFromAShownButton) {
+    const ClickCase& c = GetParam();
+    resetHarness();
+    onTitleScreen = c.titleScreen;
+    levelWon = c.won;
+    paused = c.paused;
+    pointAt(c.pointerX, c.pointerY, c.outside);
+    // The demo mid-way through a pause, so a reset shows in every one of its values.
+    demoState = 3;
+    demoX = 500;
+    demoY = 123;
+    demoWaiting = true;
+    demoWaitStart = 4321;
+
+    handleMouseClick();
+
+    EXPECT_EQ(levelWon, c.won) << "the click never touches the win flag";
+    if (c.toTitle) {
+        EXPECT_TRUE(onTitleScreen);
+        EXPECT_FALSE(paused);
+        EXPECT_EQ(demoState, 0);
+        EXPECT_EQ(demoX, -60);
+        EXPECT_EQ(demoY, 570);
+        EXPECT_FALSE(demoWaiting);
+        EXPECT_EQ(demoWaitStart, 0);
+    } else {
+        EXPECT_EQ(onTitleScreen, c.titleScreen);
+        EXPECT_EQ(paused, c.paused);
+        EXPECT_EQ(demoState, 3);
+        EXPECT_EQ(demoX, 500);
+        EXPECT_EQ(demoY, 123);
+        EXPECT_TRUE(demoWaiting);
+        EXPECT_EQ(demoWaitStart, 4321);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Click,
+    ::testing::Values(
+        // The win screen: the click area (420..780 x 430..455) is narrower than the frame.
+        ClickCase{"WinFrameEndHoversOnly", false, true, false, 410, 440, false, false},
+        ClickCase{"WinClickAreaCorner", false, true, false, 420, 430, false, true},
+        ClickCase{"WinClickAreaLastPixel", false, true, false, 779, 454, false, true},
+        ClickCase{"WinClickAreaRightEdge", false, true, false, 780, 440, false, false},
+        ClickCase{"WinClickAreaBottomEdge", false, true, false, 600, 455, false, false},
+        ClickCase{"WinPointerOutside", false, true, false, 600, 440, true, false},
+        ClickCase{"TitleAfterWin", true, true, false, 600, 440, false, false},
+        ClickCase{"PlayNotWon", false, false, false, 600, 440, false, false},
+        // "Back to Menu" (160..310 x 70..96) only while paused.
+        ClickCase{"MenuButtonNotPaused", false, false, false, 200, 80, false, false},
+        ClickCase{"MenuButtonPaused", false, false, true, 200, 80, false, true},
+        ClickCase{"MenuButtonOverWinScreen", false, true, true, 160, 70, false, true},
+        ClickCase{"MenuButtonRightEdge", false, false, true, 310, 80, false, false},
+        ClickCase{"MenuButtonPointerOutside", false, false, true, 200, 80, true, false},
+        ClickCase{"ReturnLineUnderPause", false, true, true, 600, 440, false, false}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+} // namespace
