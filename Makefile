@@ -24,8 +24,9 @@ play: deps-play build
 test: deps-test build
 	cmake -S . -B $(SAN_BUILD) -DKELVANE_SANITIZE=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	tests/with-xvfb.sh sh -c 'ctest --test-dir $(BUILD) --output-on-failure && \
-		ctest --test-dir $(SAN_BUILD) --output-on-failure'
+	tests/with-xvfb.sh sh -c 'ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -E e2e && \
+		ctest --test-dir $(BUILD) --output-on-failure -R e2e && \
+		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)'
 
 build:
 	cmake -S . -B $(BUILD)
