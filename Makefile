@@ -26,7 +26,8 @@ test: deps-test build
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	tests/with-xvfb.sh sh -c 'ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -E e2e && \
 		ctest --test-dir $(BUILD) --output-on-failure -R e2e && \
-		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)'
+		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E e2e && \
+		ctest --test-dir $(SAN_BUILD) --output-on-failure -R e2e'
 
 build:
 	cmake -S . -B $(BUILD)

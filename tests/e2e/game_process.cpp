@@ -1,11 +1,13 @@
-// Child-process control, window lookup, pixel reads, key presses and the close request
-// for the end-to-end tests. Talks to the X server with Xlib and to the keyboard through
-// xdotool (XTEST), the same paths a player's input takes.
+// Child-process control, window lookup, screenshots, key presses, pointer moves, clicks,
+// focus changes and the close request for the end-to-end tests. Talks to the X server with
+// Xlib and to keyboard and mouse through xdotool (XTEST), the paths a player's input takes.
 #include "game_process.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -125,7 +127,61 @@ std::vector<Window> topLevelWindows(Display* display) {
     return windows;
 }
 
+// Where a failed run keeps its screenshots: e2e-failures/ in the build folder.
+const char* const failureFolder = KELVANE_E2E_FAILURE_DIR;
+
+// The running test's name, fit for a file name ("Suite.Test", parameters included).
+std::string scenarioName() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info == nullptr ? "outside-a-test"
+                                       : std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
+std::string fileTag(const std::string& words) {
+    std::string tag;
+    for (char c : words) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            tag += c;
+        } else if (!tag.empty() && tag.back() != '-') {
+            tag += '-';
+        }
+        if (tag.size() >= 40) {
+            break;
+        }
+    }
+    while (!tag.empty() && tag.back() == '-') {
+        tag.pop_back();
+    }
+    return tag;
+}
+
+long elapsedMs(Clock::time_point since) {
+    return static_cast<long>(std::chrono::duration_cast<Millis>(Clock::now() - since).count());
+}
+
+// The blueprint colour of one level character.
+sf::Color tileColour(char tile) {
+    switch (tile) {
+    case '#':
+        return sf::Color(0, 0, 0);
+    case 'G':
+        return sf::Color(0, 255, 0);
+    case 'B':
+        return sf::Color(125, 75, 0);
+    case 'R':
+        return sf::Color(255, 0, 0);
+    case 'S':
+        return sf::Color(0, 0, 255);
+    default:
+        return sf::Color(255, 255, 255);
+    }
+}
+
 } // namespace
+
+const int timeScale = KELVANE_E2E_TIME_SCALE;
 
 std::string describe(Pixel p) {
     if (p.r < 0) {
@@ -146,6 +202,12 @@ GameProcess::GameProcess() {
 }
 
 GameProcess::~GameProcess() {
+    for (const std::string& key : std::set<std::string>(heldKeys)) {
+        keyUp(key);
+    }
+    for (int button : std::set<int>(heldButtons)) {
+        buttonUp(button);
+    }
     if (child > 0) {
         kill(child, SIGTERM);
         int status = 0;
@@ -171,7 +233,7 @@ GameProcess::~GameProcess() {
     }
 }
 
-::testing::AssertionResult GameProcess::start() {
+::testing::AssertionResult GameProcess::start(const std::vector<std::string>& levelRows) {
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
         return ::testing::AssertionFailure()
@@ -200,6 +262,12 @@ GameProcess::~GameProcess() {
     if (error) {
         return ::testing::AssertionFailure()
                << "cannot copy \"level editor\"/: " << error.message();
+    }
+    if (!levelRows.empty()) {
+        const ::testing::AssertionResult written = writeBlueprint(levelRows);
+        if (!written) {
+            return written;
+        }
     }
 
     int fds[2];
@@ -242,6 +310,7 @@ bool GameProcess::running() {
 }
 
 ::testing::AssertionResult GameProcess::findWindow(Millis timeout) {
+    timeout *= timeScale;
     const auto started = Clock::now();
     std::string seen;
     while (true) {
@@ -304,31 +373,15 @@ Pixel GameProcess::pixel(int x, int y) {
     return p;
 }
 
-::testing::AssertionResult GameProcess::waitForPixel(int x, int y,
-                                                     const std::function<bool(Pixel)>& wanted,
-                                                     const std::string& what, Millis timeout) {
-    const auto started = Clock::now();
-    while (true) {
-        const Pixel p = pixel(x, y);
-        if (wanted(p)) {
-            return ::testing::AssertionSuccess();
-        }
-        if (Clock::now() - started > timeout) {
-            return ::testing::AssertionFailure()
-                   << "pixel (" << x << ", " << y << ") is " << describe(p) << ", not " << what
-                   << ", after " << timeout.count() << " ms";
-        }
-        std::this_thread::sleep_for(pollGap);
-    }
-}
-
 ::testing::AssertionResult GameProcess::waitForFirstFrame(Millis timeout) {
+    timeout *= timeScale;
     const auto started = Clock::now();
     while (true) {
         // A fresh window is all black; any frame of the game paints its background.
         for (int y = 110; y < 660; y += 220) {
             for (int x = 100; x < 1200; x += 250) {
                 if (!isBlack(pixel(x, y))) {
+                    firstFrameSeen = Clock::now();
                     return ::testing::AssertionSuccess();
                 }
             }
@@ -346,10 +399,12 @@ Pixel GameProcess::pixel(int x, int y) {
 }
 
 ::testing::AssertionResult GameProcess::keyDown(const std::string& key) {
+    heldKeys.insert(key);
     return runTool({"xdotool", "keydown", key});
 }
 
 ::testing::AssertionResult GameProcess::keyUp(const std::string& key) {
+    heldKeys.erase(key);
     return runTool({"xdotool", "keyup", key});
 }
 
@@ -367,6 +422,7 @@ void GameProcess::requestClose() {
 }
 
 ::testing::AssertionResult GameProcess::waitForExit(int& exitCode, Millis timeout) {
+    timeout *= timeScale;
     if (child <= 0) {
         return ::testing::AssertionFailure() << "the game is not running";
     }
@@ -404,4 +460,256 @@ const std::string& GameProcess::output() {
         }
     }
     return captured;
+}
+
+::testing::AssertionResult GameProcess::writeBlueprint(const std::vector<std::string>& rows) {
+    std::size_t width = 1;
+    for (const std::string& row : rows) {
+        width = std::max(width, row.size());
+    }
+    // The game reads 22 rows; the rows not given stay empty.
+    const unsigned height = 22;
+    sf::Image blueprint;
+    blueprint.create(static_cast<unsigned>(width), height, sf::Color::White);
+    for (std::size_t r = 0; r < rows.size() && r < height; ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            blueprint.setPixel(static_cast<unsigned>(c), static_cast<unsigned>(r),
+                               tileColour(rows[r][c]));
+        }
+    }
+    const fs::path path = fs::path(scratch) / "level editor" / "blueprint.png";
+    if (!blueprint.saveToFile(path.string())) {
+        return ::testing::AssertionFailure() << "cannot write the blueprint " << path;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+sf::Image GameProcess::capture() {
+    sf::Image shot;
+    const WindowSize size = windowSize();
+    if (size.width <= 0 || size.height <= 0) {
+        return shot;
+    }
+    XImage* image = XGetImage(display, gameWindow, 0, 0, static_cast<unsigned>(size.width),
+                              static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return shot;
+    }
+    std::vector<sf::Uint8> rgba(static_cast<std::size_t>(size.width) * size.height * 4);
+    // The usual 24-bit layout is read directly; anything else pixel by pixel.
+    const bool directLayout = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                              image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+                              image->blue_mask == 0xff;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            sf::Uint8* out = &rgba[(static_cast<std::size_t>(y) * size.width + x) * 4];
+            if (directLayout) {
+                const auto* in = reinterpret_cast<const unsigned char*>(
+                    image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4);
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            } else {
+                const unsigned long value = XGetPixel(image, x, y);
+                out[0] = static_cast<sf::Uint8>(channel(value, image->red_mask));
+                out[1] = static_cast<sf::Uint8>(channel(value, image->green_mask));
+                out[2] = static_cast<sf::Uint8>(channel(value, image->blue_mask));
+            }
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    shot.create(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), rgba.data());
+    return shot;
+}
+
+std::string GameProcess::keepScreenshot(const sf::Image& shot, const std::string& tag) {
+    if (shot.getSize().x == 0) {
+        return "(no screenshot: the window could not be read)";
+    }
+    std::error_code error;
+    fs::create_directories(failureFolder, error);
+    ++keptScreenshots;
+    const fs::path path =
+        fs::path(failureFolder) /
+        (scenarioName() + "-" + std::to_string(keptScreenshots) + "-" + fileTag(tag) + ".png");
+    if (error || !shot.saveToFile(path.string())) {
+        return "(the screenshot could not be saved to " + path.string() + ")";
+    }
+    return path.string();
+}
+
+std::string GameProcess::failureEvidence(const sf::Image& shot, const std::string& tag) {
+    std::string evidence = "\n  screenshot: " + keepScreenshot(shot, tag);
+    if (!running()) {
+        evidence += "\n  the game is no longer running";
+    }
+    return evidence;
+}
+
+::testing::AssertionResult GameProcess::waitForScreen(const std::string& what,
+                                                      const ScreenTest& test, Millis timeout) {
+    timeout *= timeScale;
+    const auto started = Clock::now();
+    while (true) {
+        const sf::Image shot = capture();
+        std::string seen;
+        if (shot.getSize().x == 0) {
+            seen = "the window could not be read";
+        } else if (test(shot, seen)) {
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() - started > timeout) {
+            return ::testing::AssertionFailure()
+                   << "[" << scenarioName() << "] the window did not show " << what << " within "
+                   << timeout.count() << " ms\n  last seen: " << seen
+                   << failureEvidence(shot, what);
+        }
+        std::this_thread::sleep_for(pollGap);
+    }
+}
+
+::testing::AssertionResult GameProcess::keepsShowing(const std::string& what,
+                                                     const ScreenTest& test, Millis duration) {
+    const auto started = Clock::now();
+    do {
+        const sf::Image shot = capture();
+        std::string seen;
+        if (shot.getSize().x == 0 || !test(shot, seen)) {
+            return ::testing::AssertionFailure()
+                   << "[" << scenarioName() << "] the window stopped showing " << what << " after "
+                   << elapsedMs(started) << " ms\n  seen: "
+                   << (shot.getSize().x == 0 ? "the window could not be read" : seen)
+                   << failureEvidence(shot, what);
+        }
+        std::this_thread::sleep_for(pollGap);
+    } while (Clock::now() - started < duration);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameProcess::focusElsewhere() {
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    // Beside the game's window, so it hides none of the pixels the tests read.
+    Window unused = 0;
+    int gameX = 0, gameY = 0;
+    XTranslateCoordinates(display, gameWindow, root, 0, 0, &gameX, &gameY, &unused);
+    const WindowSize game = windowSize();
+    int x = DisplayWidth(display, screen) - 20, y = DisplayHeight(display, screen) - 20;
+    if (x < gameX + game.width && y < gameY + game.height) {
+        x = 0;
+        y = 0;
+    }
+    if (otherWindow == 0) {
+        otherWindow = XCreateSimpleWindow(display, root, x, y, 10, 10, 0, 0, 0);
+        XStoreName(display, otherWindow, "another program");
+        XMapWindow(display, otherWindow);
+        XSync(display, False);
+    }
+    const auto started = Clock::now();
+    while (true) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, otherWindow, &attributes) &&
+            attributes.map_state == IsViewable) {
+            XSetInputFocus(display, otherWindow, RevertToParent, CurrentTime);
+            XSync(display, False);
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focused, &revert);
+            if (focused == otherWindow) {
+                return ::testing::AssertionSuccess();
+            }
+        }
+        if (Clock::now() - started > Millis(3000)) {
+            return ::testing::AssertionFailure() << "our own window never got the focus";
+        }
+        std::this_thread::sleep_for(pollGap);
+    }
+}
+
+::testing::AssertionResult GameProcess::pressUntil(const std::string& key, const std::string& what,
+                                                   const ScreenTest& test, Millis timeout) {
+    const ::testing::AssertionResult down = keyDown(key);
+    if (!down) {
+        return down;
+    }
+    ::testing::AssertionResult shown = waitForScreen(what, test, timeout);
+    const ::testing::AssertionResult up = keyUp(key);
+    if (!shown) {
+        return shown << "\n  (key " << key << " was held down the whole time)";
+    }
+    return up;
+}
+
+::testing::AssertionResult GameProcess::tapKey(const std::string& key, Millis hold) {
+    const ::testing::AssertionResult down = keyDown(key);
+    if (!down) {
+        return down;
+    }
+    std::this_thread::sleep_for(hold);
+    return keyUp(key);
+}
+
+::testing::AssertionResult GameProcess::movePointer(int x, int y) {
+    const ::testing::AssertionResult moved =
+        runTool({"xdotool", "mousemove", "--window", std::to_string(gameWindow), std::to_string(x),
+                 std::to_string(y)});
+    if (!moved) {
+        return moved;
+    }
+    const auto started = Clock::now();
+    int windowX = 0, windowY = 0;
+    while (true) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0;
+        unsigned mask = 0;
+        XQueryPointer(display, gameWindow, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                      &mask);
+        if (windowX == x && windowY == y) {
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() - started > Millis(2000)) {
+            return ::testing::AssertionFailure() << "the pointer went to (" << windowX << ", "
+                                                 << windowY << "), not (" << x << ", " << y << ")";
+        }
+        std::this_thread::sleep_for(pollGap);
+    }
+}
+
+::testing::AssertionResult GameProcess::buttonDown(int button) {
+    heldButtons.insert(button);
+    return runTool({"xdotool", "mousedown", std::to_string(button)});
+}
+
+::testing::AssertionResult GameProcess::buttonUp(int button) {
+    heldButtons.erase(button);
+    return runTool({"xdotool", "mouseup", std::to_string(button)});
+}
+
+::testing::AssertionResult GameProcess::waitForOutputLines(std::size_t lines, Millis timeout) {
+    timeout *= timeScale;
+    const auto started = Clock::now();
+    while (true) {
+        const std::string& text = output();
+        const auto count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        if (count >= lines) {
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() - started > timeout) {
+            return ::testing::AssertionFailure()
+                   << "standard output held " << count << " line(s), not " << lines << ", after "
+                   << timeout.count() << " ms: \"" << text << "\"";
+        }
+        std::this_thread::sleep_for(pollGap);
+    }
+}
+
+::testing::AssertionResult GameProcess::xdotool(const std::vector<std::string>& commands) {
+    std::vector<std::string> arguments{"xdotool"};
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    return runTool(arguments);
+}
+
+Millis GameProcess::sinceFirstFrame() const {
+    return std::chrono::duration_cast<Millis>(Clock::now() - firstFrameSeen);
 }

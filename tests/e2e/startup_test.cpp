@@ -1,59 +1,56 @@
-// The real game binary on a real (virtual) display: its window, a real key press on the
-// title screen, and the close button's request ending the process cleanly.
-#include "game_process.h"
+// Start-up as a player sees it: the window, the title screen over the running demo, and
+// the close button ending the process cleanly. The sanitizer build runs only these.
+#include "scenario.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A point on the title screen's black outline bar, (150, 59) to (1052, 61).
-const int outlineX = 600;
-const int outlineY = 60;
+using Clock = std::chrono::steady_clock;
 
-class GameRun : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(game.start());
-        ASSERT_TRUE(game.findWindow());
-        ASSERT_TRUE(game.waitForFirstFrame());
-    }
+class StartUp : public GameScenario {};
 
-    GameProcess game;
-};
-
-TEST_F(GameRun, OpensAWindowTitledKelvaneOf1200By660) {
+TEST_F(StartUp, ShowsTheTitleScreenOverTheRunningDemo) {
+    ASSERT_NO_FATAL_FAILURE(launch());
     const WindowSize size = game.windowSize();
     EXPECT_EQ(size.width, 1200);
     EXPECT_EQ(size.height, 660);
+
+    ASSERT_TRUE(game.waitForScreen("the title screen", titleScreen(art)));
+    // The panel covers the demo with grey, so black and the text green there are text.
+    EXPECT_TRUE(
+        game.waitForScreen("the \"Instructions\" heading",
+                           colourShown(sf::Color::Black, {480, 202, 240, 36}, 20, "black text")));
+    EXPECT_TRUE(game.waitForScreen("the green \"Press Space to Begin\"",
+                                   colourShown(textGreen, {420, 502, 360, 28}, 20, "green text")));
+
+    const sf::Image before = game.capture();
+    EXPECT_TRUE(game.waitForScreen(
+        "the demo moving",
+        [&before](const sf::Image& shot, std::string& seen) {
+            int changed = 0;
+            for (unsigned y = 570; y < 630; ++y) {
+                for (unsigned x = 0; x < 1200; ++x) {
+                    changed += shot.getPixel(x, y) != before.getPixel(x, y);
+                }
+            }
+            seen = std::to_string(changed) + " pixels of the demo strip changed";
+            return changed > 0;
+        },
+        Millis(3000)));
 }
 
-TEST_F(GameRun, SpaceOnTitleScreenStartsPlay) {
-    ASSERT_TRUE(game.waitForPixel(outlineX, outlineY, isBlack, "the title screen's black outline"));
-    // Just inside the outline: the grey panel over the background, so a frame is up.
-    EXPECT_FALSE(isBlack(game.pixel(outlineX, outlineY + 10)));
+TEST_F(StartUp, CloseRequestEndsTheProcessWithCodeZeroWithinASecond) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(game.waitForScreen("the title screen", titleScreen(art)));
 
-    ASSERT_TRUE(game.focus());
-    ASSERT_TRUE(game.keyDown("space"));
-    // The game reads the key's state when the event arrives, so hold it until it has.
-    const auto outlineGone = game.waitForPixel(
-        outlineX, outlineY, [](Pixel p) { return !isBlack(p); }, "anything but the outline");
-    ASSERT_TRUE(game.keyUp("space"));
-    ASSERT_TRUE(outlineGone);
-    // The whole bar went with it, not just one pixel of it.
-    for (int x : {152, 400, 800, 1050}) {
-        EXPECT_FALSE(isBlack(game.pixel(x, outlineY))) << "at x " << x;
-    }
-}
-
-TEST_F(GameRun, CloseRequestEndsTheProcessWithCodeZeroWithinASecond) {
-    const auto asked = std::chrono::steady_clock::now();
+    const auto asked = Clock::now();
     game.requestClose();
     int exitCode = -1;
     ASSERT_TRUE(game.waitForExit(exitCode));
-    const auto took =
-        std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - asked).count();
+    const auto took = std::chrono::duration_cast<Millis>(Clock::now() - asked).count();
     EXPECT_EQ(exitCode, 0);
-    EXPECT_LE(took, 1000) << "ms from the close request to the end of the process";
+    EXPECT_LE(took, 1000 * timeScale) << "ms from the close request to the end of the process";
     // Without clicks the game prints nothing.
     EXPECT_EQ(game.output(), "");
 }

@@ -1,0 +1,52 @@
+// Pausing as a player does it: Escape, its 500 ms guard against a second press, Escape
+// again to resume, and another window taking the focus.
+#include "scenario.h"
+
+#include <gtest/gtest.h>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point then) {
+    return static_cast<long>(std::chrono::duration_cast<Millis>(Clock::now() - then).count());
+}
+
+class Pause : public GameScenario {};
+
+TEST_F(Pause, EscapeTogglesThePauseAtMostOncePerHalfSecondAndFocusLossPauses) {
+    ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
+    ASSERT_NO_FATAL_FAILURE(startPlay());
+
+    waitOutFirstEscapeGuard();
+    const auto firstPress = Clock::now();
+    ASSERT_TRUE(game.keyDown("Escape"));
+    ASSERT_TRUE(game.waitForScreen("the pause screen", pauseScreen(art)));
+    const auto pauseSeen = Clock::now();
+
+    // A second press right after the toggle is ignored. The toggle came after the first
+    // press began and the game saw the second one while it was held, so the gap between
+    // them is at most the time measured here; one xdotool run keeps it short.
+    ASSERT_TRUE(
+        game.xdotool({"keyup", "Escape", "keydown", "Escape", "sleep", "0.07", "keyup", "Escape"}));
+    const long gapAtMost = msSince(firstPress);
+    if (gapAtMost < 480) {
+        EXPECT_TRUE(game.keepsShowing("the pause screen", pauseScreen(art), Millis(400)))
+            << "a second Escape within " << gapAtMost << " ms of the toggle resumed play";
+    } else {
+        std::cout << "note: the second Escape came up to " << gapAtMost
+                  << " ms after the toggle, too late to test the guard\n";
+    }
+
+    // Later than 500 ms after the toggle Escape resumes.
+    std::this_thread::sleep_for(Millis(std::max(0L, 600 - msSince(pauseSeen))));
+    ASSERT_TRUE(game.pressUntil("Escape", "the play field again", playField(art)));
+
+    ASSERT_TRUE(game.focusElsewhere());
+    EXPECT_TRUE(
+        game.waitForScreen("the pause screen after the focus went elsewhere", pauseScreen(art)));
+}
+
+} // namespace
