@@ -12,6 +12,7 @@
 #include "world/play.h"
 
 #include <SFML/Graphics/Texture.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -137,7 +138,7 @@ std::string useBlueprint(const sf::Image& blueprint) {
     return folder.string();
 }
 
-sf::Image blueprintFromRows(const std::initializer_list<std::string>& rows) {
+sf::Image blueprintFromRows(const std::vector<std::string>& rows) {
     std::size_t width = 1;
     for (const std::string& row : rows) {
         width = std::max(width, row.size());
@@ -172,7 +173,7 @@ sf::Image blueprintFromRows(const std::initializer_list<std::string>& rows) {
     return image;
 }
 
-void loadLevelFromRows(const std::initializer_list<std::string>& rows) {
+void loadLevelFromRows(const std::vector<std::string>& rows) {
     useBlueprint(blueprintFromRows(rows));
     loadLevel();
     loadPlayerTextures();
@@ -181,4 +182,16 @@ void loadLevelFromRows(const std::initializer_list<std::string>& rows) {
 void startPlay() {
     pressKey(sf::Keyboard::Space);
     releaseKey(sf::Keyboard::Space);
+}
+
+void playOn(const std::vector<Tiles>& layout) {
+    std::vector<std::string> rows(22);
+    for (const Tiles& tiles : layout) {
+        std::string& row = rows[tiles.row];
+        row.resize(std::max(row.size(), tiles.column + tiles.text.size()), ' ');
+        row.replace(tiles.column, tiles.text.size(), tiles.text);
+    }
+    resetHarness();
+    loadLevelFromRows(rows);
+    startPlay();
 }

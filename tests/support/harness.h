@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 // The scripted devices; every test starts from a clean slate with resetHarness().
 extern std::set<sf::Keyboard::Key> heldKeys;
@@ -44,8 +45,17 @@ std::string describe(sf::Color c);
 std::string useBlueprint(const sf::Image& blueprint);
 // Builds a blueprint from rows of characters: '#' wall, 'G' goal, 'B' block, 'R' track,
 // 'S' start, anything else empty. Rows below the given ones are empty; height 22.
-sf::Image blueprintFromRows(const std::initializer_list<std::string>& rows);
+sf::Image blueprintFromRows(const std::vector<std::string>& rows);
 // Loads a level from rows (useBlueprint + loadLevel + loadPlayerTextures).
-void loadLevelFromRows(const std::initializer_list<std::string>& rows);
+void loadLevelFromRows(const std::vector<std::string>& rows);
 // Leaves the title screen the way a player does: Space, then one key release.
 void startPlay();
+
+// Tiles laid into an otherwise empty level, starting at (row, column), in blueprint chars.
+struct Tiles {
+    int row;
+    int column;
+    std::string text;
+};
+// Resets the harness, loads a level laid out from pieces, and leaves the title screen on it.
+void playOn(const std::vector<Tiles>& layout);
