@@ -10,15 +10,16 @@ JOBS       ?= $(shell nproc)
 PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev
 # What testing needs on top: GoogleTest, the virtual X server with Mesa's software
 # OpenGL, and the tools the end-to-end tests drive the game with.
-TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils \
-                 libclang-rt-14-dev
+TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
 .PHONY: play test build deps-play deps-test format clean gallery bench tsan
 
-play: deps-play build
+play: deps-play
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane
 	./$(BUILD)/kelvane
 
 test: deps-test build
