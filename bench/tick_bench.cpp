@@ -1,7 +1,8 @@
 // How long one tick takes on the shipped level: a tick must stay well under its 34 ms
 // slot (software OpenGL included) or the game slows down. Run from the repository root.
-#include "app/input.h"
 #include "app/shell.h"
+#include "common/input.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "ui/frame.h"
@@ -11,8 +12,12 @@
 #include <benchmark/benchmark.h>
 
 static std::int32_t benchClock = 0;
-static std::int32_t scriptedClock() { return benchClock; }
-static bool noKey(sf::Keyboard::Key) { return false; }
+static std::int32_t scriptedClock() {
+    return benchClock;
+}
+static bool noKey(sf::Keyboard::Key) {
+    return false;
+}
 
 static void loadShippedLevel() {
     static bool loaded = false;

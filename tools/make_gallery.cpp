@@ -1,49 +1,25 @@
-// Regenerates the README's screenshots: runs the real game code tick by tick with
-// scripted keys and a scripted clock, and saves the window at five moments of play.
-// Run it from the repository root under an X server: `make gallery`.
-#include "app/input.h"
-#include "app/shell.h"
+// Regenerates the README's screenshots: plays the real game tick by tick from short
+// replay tables, through the real key rules and mouse poll, and saves the window at
+// five moments. Run it from the repository root under an X server: `make gallery`.
+#include "app/mouse.h"
+#include "app/replay.h"
+#include "app/script.h"
+#include "app/window.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
-#include "ui/frame.h"
-#include "world/level.h"
 #include "world/play.h"
 
 #include <SFML/Graphics/Texture.hpp>
+#include <fstream>
 #include <iostream>
-#include <set>
+#include <iterator>
 #include <string>
-
-static std::set<sf::Keyboard::Key> keysDown;
-static std::int32_t scriptedNow = 0;
-
-static bool scriptedKey(sf::Keyboard::Key key) { return keysDown.count(key) > 0; }
-static std::int32_t scriptedClock() { return scriptedNow; }
-static bool alwaysFocused() { return true; }
-
-static void keyEvent(sf::Keyboard::Key key, bool down) {
-    if (down) {
-        keysDown.insert(key);
-    } else {
-        keysDown.erase(key);
-    }
-    sf::Event event;
-    event.type = down ? sf::Event::KeyPressed : sf::Event::KeyReleased;
-    event.key.code = key;
-    handleEvent(event);
-}
-
-static void runTicks(int count) {
-    for (int i = 0; i < count; ++i) {
-        scriptedNow = lastTickMs + tickSlotMs;
-        runDueTicks();
-    }
-}
 
 static bool save(const std::string& folder, const std::string& name) {
     sf::Texture capture;
-    capture.create(window.getSize().x, window.getSize().y);
-    capture.update(window);
+    capture.create(window->getSize().x, window->getSize().y);
+    capture.update(*window);
     const std::string path = folder + "/" + name + ".png";
     if (!capture.copyToImage().saveToFile(path)) {
         std::cerr << "make_gallery: cannot write " << path << '\n';
@@ -53,12 +29,35 @@ static bool save(const std::string& folder, const std::string& name) {
     return true;
 }
 
+// Plays a replay table from the current state until `until` holds or the table's ticks
+// run out (plus a few to spare).
+static void play(const std::string& table, int maxTicks, const std::function<bool()>& until) {
+    std::string error;
+    const std::vector<ReplayEvent> events = parseReplay(table, &error);
+    if (!error.empty()) {
+        std::cerr << "make_gallery: " << error << '\n';
+    }
+    runReplay(events, maxTicks, until);
+}
+
+// Back to the title screen the way a player does it: pause, then click "Back to Menu".
+static void backToMenu() {
+    play("0 Esc", 1, nullptr);
+    fakePointer = {200, 80};
+    pollMouseOnce();
+    heldButtons.insert(sf::Mouse::Left);
+    pollMouseOnce();
+    heldButtons.clear();
+    pollMouseOnce();
+}
+
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : "docs";
-    keyDownReader = scriptedKey;
-    clockReader = scriptedClock;
-    focusReader = alwaysFocused;
-
+    if (!openWindow()) {
+        return 1;
+    }
+    useScriptedInput();
+    loadWorldTextures();
     loadLevel();
     loadPlayerTextures();
     loadTexture("title", "assets/title.png");
@@ -66,47 +65,31 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     // The title screen, with the demo bot carrying its first block.
-    runTicks(300);
+    ticks(300);
     ok = save(folder, "title") && ok;
 
-    // Play: run right from the start until the level scrolls.
-    keyEvent(sf::Keyboard::Space, true);
-    keyEvent(sf::Keyboard::Space, false);
-    runTicks(2);
-    keyEvent(sf::Keyboard::D, true);
-    runTicks(40);
-    keyEvent(sf::Keyboard::W, true);
-    runTicks(4);
+    // Play: run right from the start, over the low wall, until the level scrolls.
+    play("0 Space\n2 +D\n27 W", 46, nullptr);
     ok = save(folder, "play") && ok;
-    keyEvent(sf::Keyboard::W, false);
-    keyEvent(sf::Keyboard::D, false);
-    runTicks(30);
 
-    // The pause screen over the play field; Escape again after more than 500 ms resumes.
-    keyEvent(sf::Keyboard::Escape, true);
-    keyEvent(sf::Keyboard::Escape, false);
-    runTicks(1);
+    // The pause screen over the play field.
+    play("0 -D Esc", 1, nullptr);
     ok = save(folder, "pause") && ok;
-    runTicks(20);
-    keyEvent(sf::Keyboard::Escape, true);
-    keyEvent(sf::Keyboard::Escape, false);
+    play("20 Esc", 21, nullptr);
 
-    // Damage: the bot drops out of the window and walks back.
-    player.onGround = false;
-    player.verticalSpeed = -24;
-    player.y = 650;
-    runTicks(8);
+    // Damage: run on without jumping the first pit; the bot drops out, walks
+    // back below the window and rises into view at its start.
+    play("0 +D", 200, [] { return damageCountdown != 0; });
+    play("0 -D", 400, [] { return player.y < 540 || damageCountdown == 0; });
     ok = save(folder, "damage") && ok;
-    runTicks(400);
 
-    // The win screen: the bot stands at the goal area.
-    if (!goalTiles.empty()) {
-        const GoalTile& goal = goalTiles.back();
-        scrollX = 1200 - levelWidth;
-        player.x = goal.x + scrollX;
-        player.y = goal.y - 30;
-        runTicks(1);
-    }
+    // The win screen: from the title again, the shipped level's own winning run.
+    backToMenu();
+    std::ifstream file("level editor/winning run.txt");
+    const std::string run((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    play("0 Space", 1, nullptr);
+    play(run, 1000, [] { return levelWon.load(); });
+    ticks(1);
     ok = save(folder, "win") && ok;
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // make_level: paints the shipped level from the character map below and saves it as the
 // blueprint image (argv[1], default "level editor/blueprint.png"), one pixel per tile.
 // The map is cut into chapters, one idea each, laid side by side from left to right.
+#include "world/legend.h"
+
 #include <SFML/Graphics/Image.hpp>
 
 #include <cstdio>
@@ -205,27 +207,11 @@ const Chapter chapters[] = {
 // clang-format on
 
 bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
-    switch (tile) {
-    case '#':
-        image.setPixel(x, y, sf::Color(0, 0, 0));
-        return true;
-    case 'G':
-        image.setPixel(x, y, sf::Color(0, 255, 0));
-        return true;
-    case 'B':
-        image.setPixel(x, y, sf::Color(125, 75, 0));
-        return true;
-    case 'R':
-        image.setPixel(x, y, sf::Color(255, 0, 0));
-        return true;
-    case 'S':
-        image.setPixel(x, y, sf::Color(0, 0, 255));
-        return true;
-    case '.':
-        return true; // the image starts white, the empty colour
-    default:
+    if (!isLegendChar(tile)) {
         return false;
     }
+    image.setPixel(x, y, tileColorOf(tile));
+    return true;
 }
 
 } // namespace

@@ -2,24 +2,17 @@
 // The game takes no mouse events from the window queue; it polls instead.
 #include "app/mouse.h"
 
-#include "app/input.h"
-#include "app/shell.h"
+#include "common/input.h"
+#include "common/state.h"
 #include "ui/screens.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <iostream>
 #include <thread>
-
-MouseState mouseState;
 
 static std::thread mouseThread;
 static std::mutex sleepMutex;
 static std::condition_variable wakeUp;
-
-void MouseState::printPosition() const {
-    std::cout << "Mouse: " << x << '\t' << y << '\n' << std::flush;
-}
 
 static void runClickAction() {
     std::lock_guard<std::mutex> hold(gameMutex);
@@ -65,7 +58,7 @@ void pollMouseOnce() {
 }
 
 void pollMouse() {
-    while (window.isOpen() && !quitRequested) {
+    while (window != nullptr && window->isOpen() && !quitRequested) {
         pollMouseOnce();
         // Sleep 50 ms, or less when shutdown wakes us; the poll itself holds no lock here
         // because the click action takes the game lock.

@@ -2,8 +2,10 @@
 // The loop turns window events into flags and runs one runFrame per 34 ms slot.
 #include "app/shell.h"
 
-#include "app/input.h"
 #include "app/mouse.h"
+#include "app/window.h"
+#include "common/input.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "ui/demo.h"
@@ -11,37 +13,12 @@
 #include "world/level.h"
 #include "world/play.h"
 
-#include <SFML/Graphics/Image.hpp>
-#include <X11/Xlib.h>
-
-// The mouse thread queries the window while the main thread uses it, so Xlib must be
-// made thread-safe before its first call, which the window below makes.
-static const bool xlibThreadsReady = XInitThreads() != 0;
-
-sf::RenderWindow window(sf::VideoMode(1200, 660, 32), "Kelvane", sf::Style::Close);
-sf::Font uiFont;
-sf::Clock gameClock;
-
-std::atomic<bool> onTitleScreen{true};
-std::atomic<bool> paused{false};
-std::atomic<bool> quitRequested{false};
-bool moveLeftHeld = false;
-bool moveRightHeld = false;
-bool jumpHeld = false;
-bool fallFastHeld = false;
-bool actionRequested = false;
 std::int32_t lastTickMs = 0;
 std::int32_t lastPauseToggleMs = 0;
-std::mutex gameMutex;
-
-void setWindowIcon(const std::string& path) {
-    sf::Image icon;
-    if (icon.loadFromFile(path)) {
-        window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
-    }
-}
 
 void startUp() {
+    // Pictures need the window's context; the level itself needs none.
+    loadWorldTextures();
     loadLevel();
     loadPlayerTextures();
     loadTexture("title", "assets/title.png");
@@ -50,7 +27,7 @@ void startUp() {
     paused = false;
     resetDemo();
 
-    window.setFramerateLimit(30);
+    window->setFramerateLimit(30);
     setWindowIcon("assets/block.png");
     uiFont.loadFromFile("assets/arial.ttf");
     startMouseThread();
@@ -143,12 +120,12 @@ bool runDueTicks() {
 }
 
 void runMainLoop() {
-    while (window.isOpen()) {
+    while (window->isOpen()) {
         bool present = false;
         {
             std::lock_guard<std::mutex> hold(gameMutex);
             sf::Event event;
-            while (window.pollEvent(event)) {
+            while (window->pollEvent(event)) {
                 handleEvent(event);
             }
             if (!quitRequested) {
@@ -160,11 +137,11 @@ void runMainLoop() {
         // Closing: the mouse thread must be gone before the window it queries.
         if (quitRequested) {
             stopMouseThread();
-            window.close();
+            window->close();
             break;
         }
         if (present) {
-            window.display();
+            window->display();
         }
     }
 }

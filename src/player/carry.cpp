@@ -2,8 +2,8 @@
 // not moved and not drawn by the world; the bot's picture shows it instead.
 #include "player/carry.h"
 
-#include "app/input.h"
-#include "app/shell.h"
+#include "common/input.h"
+#include "common/state.h"
 #include "player/movement.h"
 #include "player/player.h"
 #include "world/blocks.h"

@@ -2,7 +2,7 @@
 // each half takes one off damageCountdown, and at 0 the level and the bot restart.
 #include "player/damage.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "world/level.h"

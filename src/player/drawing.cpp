@@ -2,7 +2,7 @@
 // body or flame relative to that corner.
 #include "player/drawing.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 

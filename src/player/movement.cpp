@@ -2,7 +2,7 @@
 // scrolls by whole pixels while on-screen moves keep the fractional speed.
 #include "player/movement.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "player/damage.h"
 #include "player/drawing.h"
 #include "player/player.h"

@@ -2,7 +2,7 @@
 // The reset leaves the world alone: resetLevel puts a carried block back home.
 #include "player/player.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "resources/textures.h"
 #include "world/level.h"
 

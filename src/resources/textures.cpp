@@ -1,11 +1,13 @@
 // The texture registry. Entries are never removed or replaced, so the sprite of a
-// key keeps pointing at its texture for the whole run.
+// key keeps pointing at its texture for the whole run. Tints are kept by key apart
+// from the sprites, so a run without a window still knows how each picture would look.
 #include "resources/textures.h"
 
-#include "app/shell.h"
+#include "common/render.h"
 
 std::map<std::string, std::unique_ptr<sf::Texture>> textures;
 std::map<std::string, std::unique_ptr<sf::Sprite>> sprites;
+std::map<std::string, sf::Color> spriteTints;
 
 void loadTexture(const std::string& key, const std::string& path) {
     // A key already present keeps its entry; the new file is loaded into it.
@@ -17,25 +19,26 @@ void loadTexture(const std::string& key, const std::string& path) {
     sprites.emplace(key, std::move(sprite));
 }
 
-// Keys are always loaded at start-up; a caller bug is ignored rather than crashing play.
-static sf::Sprite* findSprite(const std::string& key) {
+sf::Sprite* findSprite(const std::string& key) {
     const auto found = sprites.find(key);
     return found == sprites.end() ? nullptr : found->second.get();
 }
 
+sf::Color spriteTint(const std::string& key) {
+    const auto found = spriteTints.find(key);
+    return found == spriteTints.end() ? sf::Color::White : found->second;
+}
+
 void drawSprite(const std::string& key, double x, double y) {
-    sf::Sprite* sprite = findSprite(key);
-    if (sprite == nullptr) {
-        return;
-    }
-    sprite->setPosition(static_cast<float>(x), static_cast<float>(y));
-    window.draw(*sprite, sf::RenderStates::Default);
+    DrawItem item;
+    item.kind = DrawPicture;
+    item.key = key;
+    item.x = static_cast<float>(x);
+    item.y = static_cast<float>(y);
+    item.color = spriteTint(key);
+    draw(item);
 }
 
 void tintSprite(const std::string& key, std::uint8_t shade, std::uint8_t alpha) {
-    sf::Sprite* sprite = findSprite(key);
-    if (sprite == nullptr) {
-        return;
-    }
-    sprite->setColor(sf::Color(shade, shade, shade, alpha));
+    spriteTints[key] = sf::Color(shade, shade, shade, alpha);
 }

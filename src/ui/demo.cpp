@@ -2,7 +2,7 @@
 // block and the spike ball stand at fixed places for each step and only the bot moves.
 #include "ui/demo.h"
 
-#include "app/input.h"
+#include "common/input.h"
 #include "resources/textures.h"
 #include "ui/draw.h"
 

@@ -2,10 +2,9 @@
 // drawn and discarded within the call; only drawColor lasts from frame to frame.
 #include "ui/draw.h"
 
-#include "app/mouse.h"
-#include "app/shell.h"
+#include "common/render.h"
+#include "common/state.h"
 
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <locale>
 
 sf::Color drawColor(0, 0, 0, 255);
@@ -35,22 +34,28 @@ int labelOriginX(std::int32_t alignment, float width) {
 }
 
 void Label::drawAt(int x, int y) {
-    const int originX = labelOriginX(alignment, text.getLocalBounds().width);
-    text.setOrigin(static_cast<float>(originX), 0.f);
-    if (x == -1) {
-        text.setPosition(static_cast<float>(anchorX), static_cast<float>(anchorY));
-    } else {
-        text.setPosition(static_cast<float>(x), static_cast<float>(y));
-    }
-    text.setFillColor(color);
-    window.draw(text, sf::RenderStates::Default);
+    // Measuring the text needs its glyphs, and so the window's OpenGL context: the drawer
+    // measures and places it, from the alignment given here.
+    DrawItem item;
+    item.kind = DrawText;
+    item.text = text.getString();
+    item.size = text.getCharacterSize();
+    item.alignment = alignment;
+    item.x = static_cast<float>(x == -1 ? anchorX : x);
+    item.y = static_cast<float>(x == -1 ? anchorY : y);
+    item.color = color;
+    draw(item);
 }
 
 void fillRect(int x, int y, float width, float height) {
-    sf::RectangleShape shape(sf::Vector2f(width, height));
-    shape.setPosition(static_cast<float>(x), static_cast<float>(y));
-    shape.setFillColor(drawColor);
-    window.draw(shape, sf::RenderStates::Default);
+    DrawItem item;
+    item.kind = DrawRect;
+    item.x = static_cast<float>(x);
+    item.y = static_cast<float>(y);
+    item.width = width;
+    item.height = height;
+    item.color = drawColor;
+    draw(item);
 }
 
 void fillRect(int x, int y, int width, int height) {

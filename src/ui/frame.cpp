@@ -2,7 +2,7 @@
 // each of them looks at the pause itself and then only draws.
 #include "ui/frame.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "player/carry.h"
 #include "player/movement.h"
 #include "ui/screens.h"

@@ -2,7 +2,7 @@
 // Every screen sets drawColor before its first rectangle: the play frame changes it too.
 #include "ui/screens.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "resources/textures.h"
 #include "ui/demo.h"
 #include "ui/draw.h"

@@ -2,7 +2,7 @@
 // and a drop onto whatever supports the block.
 #include "world/blocks.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "resources/textures.h"
 #include "world/level.h"
 

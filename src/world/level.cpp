@@ -2,8 +2,7 @@
 // Tracks of spike balls are horizontal runs of red pixels, closed by whatever follows.
 #include "world/level.h"
 
-#include "resources/textures.h"
-#include "world/play.h"
+#include "world/legend.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
@@ -22,24 +21,27 @@ int playerStartY = 0;
 // What a blueprint colour stands for; alpha plays no part.
 enum TileKind { TileEmpty, TileWall, TileGoal, TileBlock, TileTrack, TileStart };
 
+static bool sameColor(sf::Color a, sf::Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
 static TileKind classifyPixel(sf::Color c) {
-    // Red first, as level makers' tools tend to produce near-colours in other channels.
-    if (c.r != 0) {
-        if (c.r == 125 && c.g == 75 && c.b == 0) {
-            return TileBlock;
-        }
-        if (c.r == 255 && c.g == 0 && c.b == 0) {
-            return TileTrack;
-        }
-        return TileEmpty;
+    if (sameColor(c, wallColor)) {
+        return TileWall;
     }
-    if (c.g != 0) {
-        return c.g == 255 && c.b == 0 ? TileGoal : TileEmpty;
+    if (sameColor(c, goalColor)) {
+        return TileGoal;
     }
-    if (c.b != 0) {
-        return c.b == 255 ? TileStart : TileEmpty;
+    if (sameColor(c, blockColor)) {
+        return TileBlock;
     }
-    return TileWall;
+    if (sameColor(c, trackColor)) {
+        return TileTrack;
+    }
+    if (sameColor(c, startColor)) {
+        return TileStart;
+    }
+    return TileEmpty;
 }
 
 static void closeTrack(int startX, int endX, int row) {
@@ -100,15 +102,7 @@ static void scanRow(const sf::Image& image, int row) {
     }
 }
 
-void loadLevel() {
-    loadTexture("background", "assets/background.png");
-    loadTexture("enemy", "assets/enemy.png");
-    loadTexture("block", "assets/block.png");
-    loadTexture("wall", "assets/wall.png");
-
-    damageCountdown = 0;
-    levelWon = false;
-    scrollReturned = false;
+void loadBlueprint(const std::string& path) {
     walls.clear();
     goalTiles.clear();
     blocks.clear();
@@ -116,7 +110,7 @@ void loadLevel() {
 
     // A missing blueprint leaves an empty image: an empty level, and the game goes on.
     sf::Image image;
-    image.loadFromFile(blueprintPath);
+    image.loadFromFile(path);
     levelWidth = static_cast<int>(image.getSize().x) * tileSize;
 
     // A blueprint shorter than the window reads only the rows it has.

@@ -2,6 +2,7 @@
 // hold them, and the world-wide scroll and start values the rest of the game reads.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // The edge of a square tile, in pixels.
@@ -61,5 +62,5 @@ extern int playerStartX;
 // The bot's start y on screen: one tile above the start pixel's tile.
 extern int playerStartY;
 
-// Registers the world's pictures and reads the blueprint into the lists above.
-void loadLevel();
+// Reads the blueprint at path into the lists and values above; needs no window.
+void loadBlueprint(const std::string& path);

@@ -2,7 +2,7 @@
 // background, walls, spike balls, blocks, goal squares, then the damage panel.
 #include "world/play.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "player/damage.h"
 #include "resources/textures.h"
 #include "ui/draw.h"
@@ -14,6 +14,20 @@ std::atomic<bool> levelWon{false};
 int damageCountdown = 0;
 bool scrollReturned = false;
 int scrollReturnSpeed = 0;
+
+void loadWorldTextures() {
+    loadTexture("background", "assets/background.png");
+    loadTexture("enemy", "assets/enemy.png");
+    loadTexture("block", "assets/block.png");
+    loadTexture("wall", "assets/wall.png");
+}
+
+void loadLevel() {
+    damageCountdown = 0;
+    levelWon = false;
+    scrollReturned = false;
+    loadBlueprint(blueprintPath);
+}
 
 void resetLevel() {
     scrollX = startScrollX;

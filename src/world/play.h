@@ -13,6 +13,10 @@ extern bool scrollReturned;
 // Pixels per unpaused tick by which the view returns to the start during damage.
 extern int scrollReturnSpeed;
 
+// Registers the world's four pictures (needs the window).
+void loadWorldTextures();
+// Clears the damage and win state and reads "level editor/blueprint.png".
+void loadLevel();
 // Restarts the world: the view, the damage and win state, every block and spike ball.
 void resetLevel();
 // Updates and draws the world for one play tick.

@@ -2,7 +2,7 @@
 // the distance to the start, so the way back never takes much more than 200 ticks.
 #include "world/spikeballs.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 #include "player/damage.h"
 #include "resources/textures.h"
 #include "world/level.h"

@@ -1,6 +1,7 @@
 // The key-press and key-release rules: every event re-asks the keyboard for every key,
 // latched requests survive releases, and the pause blocks new input.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 

@@ -2,6 +2,7 @@
 // thread running its click action against frames on the main thread.
 #include "app/mouse.h"
 #include "app/shell.h"
+#include "common/state.h"
 #include "support/harness.h"
 #include "ui/demo.h"
 

@@ -1,6 +1,7 @@
 // The fixed tick and the focus check of the main loop: when ticks fall due, how bursts,
 // long lags and slow machines are handled, and what losing the window's focus changes.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "ui/demo.h"

@@ -3,6 +3,8 @@
 // Xlib and to keyboard and mouse through xdotool (XTEST), the paths a player's input takes.
 #include "game_process.h"
 
+#include "world/legend.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -159,24 +161,6 @@ std::string fileTag(const std::string& words) {
 
 long elapsedMs(Clock::time_point since) {
     return static_cast<long>(std::chrono::duration_cast<Millis>(Clock::now() - since).count());
-}
-
-// The blueprint colour of one level character.
-sf::Color tileColour(char tile) {
-    switch (tile) {
-    case '#':
-        return sf::Color(0, 0, 0);
-    case 'G':
-        return sf::Color(0, 255, 0);
-    case 'B':
-        return sf::Color(125, 75, 0);
-    case 'R':
-        return sf::Color(255, 0, 0);
-    case 'S':
-        return sf::Color(0, 0, 255);
-    default:
-        return sf::Color(255, 255, 255);
-    }
 }
 
 } // namespace
@@ -474,7 +458,7 @@ const std::string& GameProcess::output() {
     for (std::size_t r = 0; r < rows.size() && r < height; ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             blueprint.setPixel(static_cast<unsigned>(c), static_cast<unsigned>(r),
-                               tileColour(rows[r][c]));
+                               tileColorOf(rows[r][c]));
         }
     }
     const fs::path path = fs::path(scratch) / "level editor" / "blueprint.png";

@@ -1,6 +1,7 @@
 // What hurts the bot and how it gets back: the overlap test, leaving the window, a spike
 // ball, the walk back to the start beside the view's return, and the reset that ends it.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/damage.h"
 #include "player/player.h"
 #include "resources/textures.h"
@@ -28,7 +29,7 @@ constexpr double standY = 270;
 bool bodyAlphaIs(int alpha) {
     for (const char* key :
          {"player left", "player right", "player left block", "player right block"}) {
-        if (sprites.at(key)->getColor().a != alpha) {
+        if (spriteTint(key).a != alpha) {
             return false;
         }
     }

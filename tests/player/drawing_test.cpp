@@ -1,6 +1,7 @@
 // How the bot is drawn: the jump beam through a real jump, the body picture for each
 // facing and load, and the half-transparent body of a damaged bot read back from the window.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/drawing.h"
 #include "player/player.h"
 #include "resources/textures.h"

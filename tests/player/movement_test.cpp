@@ -2,6 +2,7 @@
 // the screen marks and the level's ends, jumps, walk-offs, fast falls, head bumps, landings
 // and standing on a ledge by one edge column.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "world/level.h"

@@ -1,12 +1,15 @@
 // The shipped level stays winnable: a recorded run plays the real game from the title
 // screen to the goal without a scratch. Also checks the replay table reader and runner.
+#include "app/replay.h"
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
-#include "support/replay.h"
 #include "world/level.h"
 #include "world/play.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -15,78 +18,23 @@ using Key = sf::Keyboard::Key;
 
 namespace {
 
-// A winning run of "level editor/blueprint.png". Ticks count from the first tick of play;
-// each line's keys go down (+), come up (-) or are tapped just before that tick.
-const char* const winningRun = R"(
-# Start, a low wall and a first pit: run right and hop both.
-0    +D
-25   W         # over the low wall
-58   W         # over the pit
-
-# The wide pit: at full speed, jump just before the edge.
-124  W
-155  W         # out of the landing dip
-
-# The high step: carry the block, put it down two tiles short of the face, climb.
-179  Space     # take the block
-195  -D Space  # put it down against the face
-197  +D W      # onto the block
-219  W         # up the face
-
-# The tunnel: take the block, follow the ball in, shut its tunnel, climb out.
-274  -D Space  # take the block and let the ball get ahead
-290  +D
-332  -D Space  # block down in the shaft: the ball is shut in
-334  +D W      # onto the block
-345  W         # out of the shaft
-
-# The wall two tiles too high: stack both blocks against it.
-404  Space     # first block
-410  W         # over the second
-441  -D Space  # first block down at the wall
-443  +A
-450  -A Space  # back for the second
-452  +D
-461  -D W      # jump beside the first...
-467  Space     # ...and drop the second on top of it
-485  +D W      # onto the stack
-505  W         # up the wall
-
-# The plateau ball comes back towards the landing: run on and jump it as it comes.
-536  W
-
-# The den: from the ledge, drop a block to shut the ball in, then carry the other two to
-# the goal wall and stack them.
-620  Space     # first block...
-622  W         # ...over the other two...
-646  -D Space  # ...and down from the edge onto the den's mouth
-648  +A
-651  -A Space  # second block
-653  +D
-690  -D Space  # down two tiles short of the goal wall
-692  +A
-714  W         # back up onto the ledge
-740  -A Space  # third block
-742  +D
-786  -D W      # jump beside the second...
-792  Space     # ...and drop the third on top of it
-810  +D W      # onto the stack
-832  W         # up the goal wall; running on reaches the goal
-)";
-
 // The run wins at its 871st tick; the bound only stops a run that has lost its way.
 constexpr int tickBound = 950;
 
 TEST(ShippedLevel, RecordedRunReachesTheGoalUnharmed) {
-    resetHarness(); // back in the repository root, where the real blueprint lies
+    resetWithoutWindow(); // back in the repository root, where the real blueprint lies
     loadLevel();
-    loadPlayerTextures();
+    resetPlayer();
     ASSERT_GT(levelWidth, 0) << "the shipped blueprint did not load";
     startPlay();
     ASSERT_FALSE(onTitleScreen);
 
+    std::ifstream file("level editor/winning run.txt");
+    ASSERT_TRUE(file) << "the shipped run is missing";
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     std::string error;
-    const std::vector<ReplayEvent> events = parseReplay(winningRun, &error);
+    const std::vector<ReplayEvent> events = parseReplay(text, &error);
     ASSERT_EQ(error, "");
     std::string firstDamage;
     const ReplayOutcome run = runReplay(
@@ -100,6 +48,20 @@ TEST(ShippedLevel, RecordedRunReachesTheGoalUnharmed) {
     EXPECT_EQ(firstDamage, "") << "the bot was damaged on the way";
     EXPECT_TRUE(run.stopped) << "no win within " << tickBound
                              << " ticks; at the end: " << describeBotState(run.ticks - 1);
+}
+
+TEST(LevelWithoutDisplay, ABlueprintLoadsAndPlaysWithNoWindowAtAll) {
+    // Checking, previewing and verifying levels run where no desktop is.
+    unsetenv("DISPLAY");
+    resetWithoutWindow();
+    loadLevelFromRows({"", "", "S  G", "####"});
+    EXPECT_EQ(walls.size(), 4u);
+    EXPECT_EQ(goalTiles.size(), 1u);
+    startPlay();
+    recordDrawing();
+    ticks(3);
+    EXPECT_EQ(drawnPictures("wall").size(), 3u * 4u);
+    EXPECT_EQ(window, nullptr);
 }
 
 TEST(ReplayTable, ReadsTicksKeysAndKinds) {
@@ -158,11 +120,11 @@ void loadFlatFloor() {
     level.setPixel(7, 18, sf::Color::Blue);
     useBlueprint(level);
     loadLevel();
-    loadPlayerTextures();
+    resetPlayer();
 }
 
 TEST(ReplayRunner, SendsEventsBeforeTheirTickAndStopsWhenAsked) {
-    resetHarness();
+    resetWithoutWindow();
     loadFlatFloor();
     startPlay();
     // D down before tick 0 and up before tick 5: exactly five moves from rest.
@@ -173,7 +135,7 @@ TEST(ReplayRunner, SendsEventsBeforeTheirTickAndStopsWhenAsked) {
     EXPECT_FALSE(full.stopped);
     EXPECT_NEAR(player.x, 210 + 5.0 + 5.01 + 5.03 + 5.06 + 5.10, 1e-9);
 
-    resetHarness();
+    resetWithoutWindow();
     loadFlatFloor();
     startPlay();
     // The first move reaches 215, the second passes it: the run ends after tick 1.

@@ -1,12 +1,15 @@
 // The texture registry against the real window: missing files, reloading a key, tints
 // that stick to their own key, and sub-pixel positions. Pictures are made on the fly.
 #include "app/shell.h"
+#include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -16,16 +19,27 @@ const sf::Color backdrop(0, 0, 255);
 const sf::Color red(255, 0, 0);
 const sf::Color green(0, 255, 0);
 
-// A solid picture in a fresh temporary folder; returns its path.
+// The scratch folder of this program's pictures, removed when the program ends.
+struct PictureFolder {
+    fs::path path;
+    PictureFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kelvane-pictures-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~PictureFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+// A solid picture in the scratch folder; returns its path.
 std::string writePicture(const std::string& name, unsigned width, unsigned height,
                          sf::Color colour) {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/kelvane-pictures-XXXXXX";
-        return fs::path(mkdtemp(pattern));
-    }();
+    static const PictureFolder folder;
+    const fs::path& dir = folder.path;
     sf::Image image;
     image.create(width, height, colour);
-    const std::string path = (folder / (name + ".png")).string();
+    const std::string path = (dir / (name + ".png")).string();
     EXPECT_TRUE(image.saveToFile(path));
     return path;
 }
@@ -33,7 +47,7 @@ std::string writePicture(const std::string& name, unsigned width, unsigned heigh
 // Starts from a known backdrop, since the game never clears the window.
 void clearWindow() {
     resetHarness();
-    window.clear(backdrop);
+    window->clear(backdrop);
 }
 
 void expectPixel(const sf::Image& shot, unsigned x, unsigned y, sf::Color want) {
@@ -104,7 +118,7 @@ TEST(TextureRegistry, TintLastsForEveryLaterDrawOfItsKeyOnly) {
     expectPixel(shot, 123, 103, red);
     expectPixel(shot, 143, 103, halfRed);
     expectPixel(shot, 163, 103, red);
-    EXPECT_EQ(sprites.at("untinted")->getColor(), sf::Color::White);
+    EXPECT_EQ(spriteTint("untinted"), sf::Color::White);
 }
 
 TEST(TextureRegistry, FractionalPositionIsKeptNotTruncated) {

@@ -1,13 +1,14 @@
-// The scripted devices behind the game's input readers, and helpers to load small
-// fixture levels and read pixels back from the real window.
+// The harness behind the unit tests: one real window for the whole program, scratch
+// folders that never outlive it, and a recorder in the drawing seam.
 #include "support/harness.h"
 
-#include "app/input.h"
-#include "app/mouse.h"
 #include "app/shell.h"
+#include "app/window.h"
+#include "common/state.h"
 #include "player/player.h"
+#include "resources/textures.h"
 #include "ui/demo.h"
-#include "ui/frame.h"
+#include "world/legend.h"
 #include "world/level.h"
 #include "world/play.h"
 
@@ -16,46 +17,36 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-std::set<sf::Keyboard::Key> heldKeys;
-std::int32_t fakeNowMs = 0;
-bool fakeFocus = true;
-sf::Vector2i fakePointer{0, 0};
-std::set<sf::Mouse::Button> heldButtons;
-
-static bool scriptedKey(sf::Keyboard::Key key) {
-    return heldKeys.count(key) > 0;
-}
-static std::int32_t scriptedClock() {
-    return fakeNowMs;
-}
-static bool scriptedFocus() {
-    return fakeFocus;
-}
-static sf::Vector2i scriptedPointer() {
-    return fakePointer;
-}
-static bool scriptedButton(sf::Mouse::Button button) {
-    return heldButtons.count(button) > 0;
-}
+std::vector<DrawItem> drawnItems;
 
 // The folder the tests started in; fixture folders link its assets.
 static const fs::path sourceRoot = fs::current_path();
 
-void resetHarness() {
-    heldKeys.clear();
-    heldButtons.clear();
-    fakeNowMs = 0;
-    fakeFocus = true;
-    fakePointer = {0, 0};
-    keyDownReader = scriptedKey;
-    clockReader = scriptedClock;
-    focusReader = scriptedFocus;
-    pointerReader = scriptedPointer;
-    buttonDownReader = scriptedButton;
+// Scratch folders made by useBlueprint; the last one is the working directory.
+static std::vector<fs::path> scratchFolders;
+
+static void removeScratchFolders() {
+    std::error_code ignored;
+    fs::current_path(sourceRoot, ignored);
+    for (const fs::path& folder : scratchFolders) {
+        fs::remove_all(folder, ignored);
+    }
+    scratchFolders.clear();
+}
+
+// Removes what is left when the program ends, whether its tests passed or failed.
+static const struct ScratchCleanup {
+    ~ScratchCleanup() { removeScratchFolders(); }
+} scratchCleanup;
+
+static void resetGameState() {
+    useScriptedInput();
+    removeScratchFolders();
 
     onTitleScreen = true;
     paused = false;
@@ -69,7 +60,6 @@ void resetHarness() {
     mouseState.x = 0;
     mouseState.y = 0;
 
-    fs::current_path(sourceRoot);
     walls.clear();
     goalTiles.clear();
     blocks.clear();
@@ -80,40 +70,70 @@ void resetHarness() {
     scrollReturned = false;
     scrollReturnSpeed = 0;
     player = Player{};
+    spriteTints.clear();
+    drawnItems.clear();
 }
 
-void pressKey(sf::Keyboard::Key key) {
-    heldKeys.insert(key);
-    sf::Event event;
-    event.type = sf::Event::KeyPressed;
-    event.key.code = key;
-    handleEvent(event);
-}
-
-void releaseKey(sf::Keyboard::Key key) {
-    heldKeys.erase(key);
-    sf::Event event;
-    event.type = sf::Event::KeyReleased;
-    event.key.code = key;
-    handleEvent(event);
-}
-
-void tick() {
-    // The clock reaches the next slot; the scheduler runs exactly one tick there.
-    fakeNowMs = lastTickMs + tickSlotMs;
-    runDueTicks();
-}
-
-void ticks(int count) {
-    for (int i = 0; i < count; ++i) {
-        tick();
+void resetHarness() {
+    if (window == nullptr) {
+        if (!openWindow()) {
+            std::abort(); // the unit tests run under Xvfb; without it nothing here means much
+        }
+        uiFont.loadFromFile("assets/arial.ttf");
+        loadTexture("title", "assets/title.png");
     }
+    resetGameState();
+    drawer = drawIntoWindow;
+}
+
+void resetWithoutWindow() {
+    resetGameState();
+    drawer = drawNothing;
+}
+
+static void recordItem(const DrawItem& item) {
+    drawnItems.push_back(item);
+}
+
+void recordDrawing() {
+    drawnItems.clear();
+    drawer = recordItem;
+}
+
+std::vector<DrawItem> drawnPictures(const std::string& key) {
+    std::vector<DrawItem> found;
+    for (const DrawItem& item : drawnItems) {
+        if (item.kind == DrawPicture && item.key == key) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
+std::vector<DrawItem> drawnTexts(const std::string& text) {
+    std::vector<DrawItem> found;
+    for (const DrawItem& item : drawnItems) {
+        if (item.kind == DrawText && item.text.toAnsiString() == text) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> drawnKeys() {
+    std::vector<std::string> keys;
+    for (const DrawItem& item : drawnItems) {
+        if (item.kind == DrawPicture) {
+            keys.push_back(item.key);
+        }
+    }
+    return keys;
 }
 
 sf::Image captureWindow() {
     sf::Texture texture;
-    texture.create(window.getSize().x, window.getSize().y);
-    texture.update(window);
+    texture.create(window->getSize().x, window->getSize().y);
+    texture.update(*window);
     return texture.copyToImage();
 }
 
@@ -129,8 +149,11 @@ std::string describe(sf::Color c) {
 }
 
 std::string useBlueprint(const sf::Image& blueprint) {
-    char pattern[] = "/tmp/kelvane-level-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const std::string pattern = (fs::temp_directory_path() / "kelvane-level-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const fs::path folder = mkdtemp(name.data());
+    scratchFolders.push_back(folder);
     fs::create_directory(folder / "level editor");
     fs::create_directory_symlink(sourceRoot / "assets", folder / "assets");
     blueprint.saveToFile((folder / "level editor" / "blueprint.png").string());
@@ -144,29 +167,11 @@ sf::Image blueprintFromRows(const std::vector<std::string>& rows) {
         width = std::max(width, row.size());
     }
     sf::Image image;
-    image.create(static_cast<unsigned>(width), 22, sf::Color::White);
+    image.create(static_cast<unsigned>(width), levelRows, emptyColor);
     unsigned y = 0;
     for (const std::string& row : rows) {
         for (unsigned x = 0; x < row.size(); ++x) {
-            switch (row[x]) {
-            case '#':
-                image.setPixel(x, y, sf::Color(0, 0, 0));
-                break;
-            case 'G':
-                image.setPixel(x, y, sf::Color(0, 255, 0));
-                break;
-            case 'B':
-                image.setPixel(x, y, sf::Color(125, 75, 0));
-                break;
-            case 'R':
-                image.setPixel(x, y, sf::Color(255, 0, 0));
-                break;
-            case 'S':
-                image.setPixel(x, y, sf::Color(0, 0, 255));
-                break;
-            default:
-                break;
-            }
+            image.setPixel(x, y, tileColorOf(row[x]));
         }
         ++y;
     }
@@ -176,7 +181,12 @@ sf::Image blueprintFromRows(const std::vector<std::string>& rows) {
 void loadLevelFromRows(const std::vector<std::string>& rows) {
     useBlueprint(blueprintFromRows(rows));
     loadLevel();
-    loadPlayerTextures();
+    if (window != nullptr) {
+        loadWorldTextures();
+        loadPlayerTextures();
+    } else {
+        resetPlayer();
+    }
 }
 
 void startPlay() {
@@ -185,7 +195,7 @@ void startPlay() {
 }
 
 void playOn(const std::vector<Tiles>& layout) {
-    std::vector<std::string> rows(22);
+    std::vector<std::string> rows(levelRows);
     for (const Tiles& tiles : layout) {
         std::string& row = rows[tiles.row];
         row.resize(std::max(row.size(), tiles.column + tiles.text.size()), ' ');

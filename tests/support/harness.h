@@ -1,37 +1,33 @@
-// Test harness: plays the real game logic tick by tick with scripted keys, a scripted
-// clock, focus and pointer, and reads pixels back from the real window.
+// Test harness: plays the real game logic tick by tick through the scripted devices,
+// loads small fixture levels from scratch folders, and sees what was drawn, either as
+// the list of drawing descriptions or as pixels read back from the real window.
 #pragma once
+
+#include "app/script.h"
+#include "common/render.h"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
-#include <SFML/System/Vector2.hpp>
-#include <SFML/Window/Keyboard.hpp>
-#include <SFML/Window/Mouse.hpp>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
-// The scripted devices; every test starts from a clean slate with resetHarness().
-extern std::set<sf::Keyboard::Key> heldKeys;
-extern std::int32_t fakeNowMs;
-extern bool fakeFocus;
-extern sf::Vector2i fakePointer;
-extern std::set<sf::Mouse::Button> heldButtons;
+// Every description drawn since recording began (see recordDrawing).
+extern std::vector<DrawItem> drawnItems;
 
-// Points every input reader at the scripted devices and clears them, and resets the game's
-// flags and world to a fresh start-up state (empty level, title screen).
+// Opens the real window once for the whole test program (under Xvfb), points the drawing
+// at it, scripts the input, and resets the game's flags and world to a fresh start-up
+// state (empty level, title screen).
 void resetHarness();
-
-// Key events as the window would deliver them: the key's state changes, then the event
-// handler runs the real key rules.
-void pressKey(sf::Keyboard::Key key);
-void releaseKey(sf::Keyboard::Key key);
-
-// Runs one tick exactly as the main loop does (stamp moves 34 ms, then runFrame), with the
-// scripted clock advanced to the tick's time.
-void tick();
-void ticks(int count);
+// The same fresh state with no window at all: drawing goes nowhere, no display is needed.
+void resetWithoutWindow();
+// From now on drawing is recorded into drawnItems (cleared here) instead of drawn.
+void recordDrawing();
+// The recorded descriptions of one kind, or of pictures with one key.
+std::vector<DrawItem> drawnPictures(const std::string& key);
+std::vector<DrawItem> drawnTexts(const std::string& text);
+// The keys of every picture recorded, in drawing order.
+std::vector<std::string> drawnKeys();
 
 // The window's current back buffer, as drawn by the last ticks.
 sf::Image captureWindow();
@@ -39,14 +35,15 @@ sf::Image captureWindow();
 bool near(sf::Color a, sf::Color b, int tolerance = 2);
 std::string describe(sf::Color c);
 
-// Writes an image to "level editor/blueprint.png" inside a fresh temporary folder and makes
-// that folder the working directory (the game opens its data relative to it); the real
-// assets are linked beside it. Returns the folder.
+// Writes an image to "level editor/blueprint.png" inside a fresh scratch folder under the
+// system's temporary directory and makes that folder the working directory (the game
+// opens its data relative to it); the real assets are linked beside it. The folder is
+// removed at the next reset and when the test program ends, pass or fail. Returns it.
 std::string useBlueprint(const sf::Image& blueprint);
-// Builds a blueprint from rows of characters: '#' wall, 'G' goal, 'B' block, 'R' track,
-// 'S' start, anything else empty. Rows below the given ones are empty; height 22.
+// Builds a blueprint from rows of level characters (world/legend.h). Rows below the
+// given ones are empty; height 22.
 sf::Image blueprintFromRows(const std::vector<std::string>& rows);
-// Loads a level from rows (useBlueprint + loadLevel + loadPlayerTextures).
+// Loads a level from rows: useBlueprint, loadLevel, and the pictures when a window is open.
 void loadLevelFromRows(const std::vector<std::string>& rows);
 // Leaves the title screen the way a player does: Space, then one key release.
 void startPlay();

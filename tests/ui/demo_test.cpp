@@ -1,6 +1,7 @@
 // The title screen's scripted demo: the length of each step, the pauses at the turning
 // points, and the frames in which two steps draw together.
 #include "app/shell.h"
+#include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "ui/demo.h"
@@ -125,13 +126,13 @@ TEST_F(Demo, LoopsThroughEveryStepAndEndsOpaque) {
             visited.push_back(demoState);
         }
         if (demoState == 5) {
-            alphaDuringStep5 = sprites.at("player right")->getColor().a;
+            alphaDuringStep5 = spriteTint("player right").a;
         }
     }
     EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(demoX, -60);
     EXPECT_EQ(alphaDuringStep5, 120);
-    EXPECT_EQ(sprites.at("player right")->getColor(), sf::Color(255, 255, 255, 255));
+    EXPECT_EQ(spriteTint("player right"), sf::Color(255, 255, 255, 255));
 }
 
 // A sprite as the scene draws it: the picture of a key at a window position, with the

@@ -2,6 +2,7 @@
 // window, and where a label puts its text.
 #include "app/mouse.h"
 #include "app/shell.h"
+#include "common/state.h"
 #include "support/harness.h"
 #include "ui/draw.h"
 

@@ -2,6 +2,7 @@
 // highlights, and the click action that leads back to the title screen.
 #include "app/mouse.h"
 #include "app/shell.h"
+#include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "ui/demo.h"

@@ -2,6 +2,7 @@
 // damage, when the restart comes and what it restores, the win test, and the pixels of the
 // goal squares and the damage panel as they land in the window.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"

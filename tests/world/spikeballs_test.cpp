@@ -1,6 +1,7 @@
 // Spike-ball patrols: round trips and turns at the track's ends, blocks in the way (probed in
 // screen coordinates), and the touch that starts the damage with its view return speed.
 #include "app/shell.h"
+#include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"
@@ -190,7 +191,7 @@ TEST_P(SpikeBallTouch, StartsDamageOnlyFromZero) {
     EXPECT_EQ(damageCountdown, fresh ? 2 : c.countdown);
     EXPECT_EQ(scrollReturnSpeed, fresh ? 6 : 7);
     // Every touch gives the bot its damaged look again.
-    EXPECT_EQ(sprites.at("player right")->getColor().a, c.touches ? 120 : 255);
+    EXPECT_EQ(spriteTint("player right").a, c.touches ? 120 : 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpikeBallTouch,

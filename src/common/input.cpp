@@ -1,8 +1,8 @@
 // The game's reads of keyboard, clock, focus and pointer, and their real sources.
 // Tests swap the function pointers; the game always runs on the real ones.
-#include "app/input.h"
+#include "common/input.h"
 
-#include "app/shell.h"
+#include "common/state.h"
 
 static bool realKeyDown(sf::Keyboard::Key key) {
     return sf::Keyboard::isKeyPressed(key);
@@ -11,10 +11,10 @@ static std::int32_t realClock() {
     return gameClock.getElapsedTime().asMilliseconds();
 }
 static bool realFocus() {
-    return window.hasFocus();
+    return window != nullptr && window->hasFocus();
 }
 static sf::Vector2i realPointer() {
-    return sf::Mouse::getPosition(window);
+    return window != nullptr ? sf::Mouse::getPosition(*window) : sf::Vector2i(0, 0);
 }
 static bool realButtonDown(sf::Mouse::Button button) {
     return sf::Mouse::isButtonPressed(button);

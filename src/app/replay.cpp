@@ -1,10 +1,10 @@
 // Replays of key tables over the real game, and a one-line view of the bot's state for
 // reading a run tick by tick while designing it.
-#include "support/replay.h"
+#include "app/replay.h"
 
-#include "app/shell.h"
+#include "app/script.h"
+#include "common/state.h"
 #include "player/player.h"
-#include "support/harness.h"
 #include "world/level.h"
 #include "world/play.h"
 

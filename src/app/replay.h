@@ -30,7 +30,7 @@ struct ReplayOutcome {
 
 // Runs up to maxTicks ticks from the current state. Before each tick, that tick's events
 // (in tick order, as parseReplay gives them) go through pressKey/releaseKey; then the
-// harness's tick() runs it. Stops after the first tick after which `until` holds.
+// scripted tick() runs it. Stops after the first tick after which `until` holds.
 // `afterTick`, if given, sees every tick's number once it has run. With the environment
 // variable KELVANE_REPLAY_TRACE set ("1": every tick, "FROM:TO": that range) each tick's
 // state goes to stderr, for designing and mending runs.

@@ -1,0 +1,88 @@
+// The window and everything that needs its OpenGL context: textures, glyphs, and the
+// drawer that turns descriptions into sprites, rectangles and texts.
+#include "app/window.h"
+
+#include "common/state.h"
+#include "resources/textures.h"
+#include "ui/draw.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <X11/Xlib.h>
+#include <iostream>
+
+bool displayAvailable() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+bool openWindow() {
+    // The mouse thread queries the window while the main thread uses it, so Xlib must be
+    // thread-safe before its first call.
+    XInitThreads();
+    if (!displayAvailable()) {
+        std::cerr << "kelvane: cannot open the display; Kelvane needs a graphical desktop "
+                     "(is DISPLAY set?)\n";
+        return false;
+    }
+    window = std::make_unique<sf::RenderWindow>(sf::VideoMode(windowWidth, windowHeight, 32),
+                                                "Kelvane", sf::Style::Close);
+    drawer = drawIntoWindow;
+    return true;
+}
+
+void setWindowIcon(const std::string& path) {
+    sf::Image icon;
+    if (icon.loadFromFile(path)) {
+        window->setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    }
+}
+
+static void drawPicture(const DrawItem& item) {
+    // A key never loaded draws nothing; the game never asks for one.
+    sf::Sprite* sprite = findSprite(item.key);
+    if (sprite == nullptr) {
+        return;
+    }
+    sprite->setColor(item.color);
+    sprite->setPosition(item.x, item.y);
+    window->draw(*sprite, sf::RenderStates::Default);
+}
+
+static void drawRect(const DrawItem& item) {
+    sf::RectangleShape shape(sf::Vector2f(item.width, item.height));
+    shape.setPosition(item.x, item.y);
+    shape.setFillColor(item.color);
+    window->draw(shape, sf::RenderStates::Default);
+}
+
+static void drawText(const DrawItem& item) {
+    sf::Text text(item.text, uiFont, item.size);
+    const int originX = labelOriginX(item.alignment, text.getLocalBounds().width);
+    text.setOrigin(static_cast<float>(originX), 0.f);
+    text.setPosition(item.x, item.y);
+    text.setFillColor(item.color);
+    window->draw(text, sf::RenderStates::Default);
+}
+
+void drawIntoWindow(const DrawItem& item) {
+    if (window == nullptr) {
+        return;
+    }
+    switch (item.kind) {
+    case DrawPicture:
+        drawPicture(item);
+        break;
+    case DrawRect:
+        drawRect(item);
+        break;
+    case DrawText:
+        drawText(item);
+        break;
+    }
+}

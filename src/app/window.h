@@ -1,0 +1,18 @@
+// The game's window, opened by main first thing when the game is shown, and the drawer
+// that turns each drawing description into SFML draws into it.
+#pragma once
+
+#include "common/render.h"
+
+#include <string>
+
+// Whether an X display can be reached at all (SFML aborts the process when it cannot).
+bool displayAvailable();
+// Creates the 1200 x 660 window titled "Kelvane" and makes it the target of all drawing.
+// Without a display it says so on standard error and returns false, opening nothing.
+bool openWindow();
+// Gives the window the picture at path as its icon; a picture that cannot be read
+// leaves the system's default icon.
+void setWindowIcon(const std::string& path);
+// The game's drawer: draws one description into the window exactly as described.
+void drawIntoWindow(const DrawItem& item);

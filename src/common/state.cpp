@@ -1,0 +1,25 @@
+// Definitions of the shared state. The window is made by the program's start-up, not
+// here, so that nothing opens the display before main decides that a window is shown.
+#include "common/state.h"
+
+#include <iostream>
+
+std::unique_ptr<sf::RenderWindow> window;
+sf::Font uiFont;
+sf::Clock gameClock;
+
+std::atomic<bool> onTitleScreen{true};
+std::atomic<bool> paused{false};
+std::atomic<bool> quitRequested{false};
+bool moveLeftHeld = false;
+bool moveRightHeld = false;
+bool jumpHeld = false;
+bool fallFastHeld = false;
+bool actionRequested = false;
+std::mutex gameMutex;
+
+MouseState mouseState;
+
+void MouseState::printPosition() const {
+    std::cout << "Mouse: " << x << '\t' << y << '\n' << std::flush;
+}

@@ -1,0 +1,67 @@
+// The state every layer shares: the screen and input flags, the pointer record, the
+// clock, the game lock, the window's size, and the window itself once one is shown.
+// Nothing here draws or reads a device; world, player, ui and app all build on it.
+#pragma once
+
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/System/Clock.hpp>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// The window's drawing area, in pixels; the level is exactly this tall.
+constexpr int windowWidth = 1200;
+constexpr int windowHeight = 660;
+
+// The one window, never cleared; null until main creates it, and only when one is shown
+// (runs that check, preview or verify a level open no display).
+extern std::unique_ptr<sf::RenderWindow> window;
+// The one font of every text; empty until start-up loads it.
+extern sf::Font uiFont;
+// Started at program start and never restarted; every time stamp is its elapsed milliseconds.
+extern sf::Clock gameClock;
+
+// The title screen is shown (no play runs).
+extern std::atomic<bool> onTitleScreen;
+// Play is paused: the world and the bot only draw.
+extern std::atomic<bool> paused;
+// The window has been asked to close; the mouse thread stops on it.
+extern std::atomic<bool> quitRequested;
+// A left key (A or Left) was down at the last key event and has not been released since.
+extern bool moveLeftHeld;
+// A right key (D or Right) was down at the last key event and has not been released since.
+extern bool moveRightHeld;
+// A jump was asked for; the bot clears it when it lands or is damaged.
+extern bool jumpHeld;
+// A fast fall was asked for; the bot clears it in the tick that uses it.
+extern bool fallFastHeld;
+// Space was pressed in play; the pick-up/put-down step clears it.
+extern bool actionRequested;
+// Held by the main thread while it handles events and runs ticks, and by the mouse
+// thread while it runs the click action, so a return to the menu lands as one unit.
+extern std::mutex gameMutex;
+
+// The pointer as the mouse thread last recorded it. Every field is read and written
+// whole from both threads; the screens read x, y and outside for hover and clicks.
+struct MouseState {
+    // The left button was down at the last poll.
+    std::atomic<bool> leftDown{false};
+    // The right button was down at the last poll.
+    std::atomic<bool> rightDown{false};
+    // Pointer x in window pixels, last value recorded inside the window's inner area.
+    std::atomic<std::int32_t> x{0};
+    // Pointer y in window pixels, last value recorded inside the window's inner area.
+    std::atomic<std::int32_t> y{0};
+    // A button (left or right) was down at the last poll.
+    std::atomic<bool> buttonLatched{false};
+    // The pointer was outside the inner area the last time its position was examined.
+    std::atomic<bool> outside{false};
+
+    // Writes "Mouse: ", x, a tab, y and a newline to standard output, and flushes.
+    void printPosition() const;
+};
+
+// The one record of the pointer, written by the mouse thread only.
+extern MouseState mouseState;

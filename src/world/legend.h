@@ -1,0 +1,39 @@
+// The blueprint's legend: the exact colour of each tile, and the one-character names
+// that hand-written levels (tests, the shipped level's painter) use for them.
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+
+// Tile colours; a pixel means a tile only when all three channels match exactly.
+const sf::Color wallColor(0, 0, 0);
+const sf::Color goalColor(0, 255, 0);
+const sf::Color blockColor(125, 75, 0);
+const sf::Color trackColor(255, 0, 0);
+const sf::Color startColor(0, 0, 255);
+// The usual colour of an empty tile (any colour not in the legend is empty).
+const sf::Color emptyColor(255, 255, 255);
+
+// The colour of a level character: '#' wall, 'G' goal, 'B' movable block, 'R' spike-ball
+// track, 'S' the bot's start; any other character is empty.
+inline sf::Color tileColorOf(char tile) {
+    switch (tile) {
+    case '#':
+        return wallColor;
+    case 'G':
+        return goalColor;
+    case 'B':
+        return blockColor;
+    case 'R':
+        return trackColor;
+    case 'S':
+        return startColor;
+    default:
+        return emptyColor;
+    }
+}
+
+// Whether a character names a tile of the legend or the empty tile '.' (a painter of
+// levels refuses any other character rather than guess).
+inline bool isLegendChar(char tile) {
+    return tile == '#' || tile == 'G' || tile == 'B' || tile == 'R' || tile == 'S' || tile == '.';
+}
