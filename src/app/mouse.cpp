@@ -20,7 +20,7 @@ static void runClickAction() {
 }
 
 static bool insideInnerArea(sf::Vector2i p) {
-    return p.x >= 1 && p.x <= 1199 && p.y >= 1 && p.y <= 659;
+    return p.x >= 1 && p.x <= windowWidth - 1 && p.y >= 1 && p.y <= windowHeight - 1;
 }
 
 void pollMouseOnce() {

@@ -43,8 +43,8 @@ void placeCarriedBlock(int px, int py) {
             block.carried = false;
             block.x = gx;
             block.y = py;
-            block.velocityY = 1.0;
-            block.fallAcceleration = 5.0;
+            block.velocityY = blockLiftVelocity;
+            block.fallAcceleration = blockStartAcceleration;
         }
     }
 }

@@ -33,7 +33,8 @@ bool overlapsPlayer(int boxX, int boxY, bool damage) {
 }
 
 void checkOutOfBounds() {
-    const bool outOfBounds = player.y > 660 || player.x < -15 || player.x > 1215;
+    const bool outOfBounds =
+        player.y > windowHeight || player.x < -15 || player.x > windowWidth + 15;
     if (outOfBounds && damageCountdown == 0) {
         damageCountdown = 2;
         showDamage();
@@ -65,7 +66,7 @@ static void walkBack() {
     }
 }
 
-void finishTick() {
+void settlePlayer() {
     if (damageCountdown > 0) {
         if (!paused) {
             walkBack();

@@ -11,4 +11,4 @@ bool overlapsPlayer(int boxX, int boxY, bool damage);
 // Damages the bot once it has left the window.
 void checkOutOfBounds();
 // The last stage of every bot tick: walk back while damaged, or the pending reset.
-void finishTick();
+void settlePlayer();

@@ -45,7 +45,7 @@ bool solidAt(int x, int y, int height) {
 }
 
 bool canScroll(int delta) {
-    return (scrollX > 1200 - levelWidth && delta < 0) || (scrollX < 0 && delta > 0);
+    return (scrollX > windowWidth - levelWidth && delta < 0) || (scrollX < 0 && delta > 0);
 }
 
 void scrollLevel(int delta) {
@@ -53,8 +53,8 @@ void scrollLevel(int delta) {
     if (s > 0) {
         s = 0;
     }
-    if (s < 1200 - levelWidth) {
-        s = 1200 - levelWidth;
+    if (s < windowWidth - levelWidth) {
+        s = windowWidth - levelWidth;
     }
     scrollX = s;
 }
@@ -66,8 +66,8 @@ static void checkStillness() {
     if (xs == player.lastXSignature && ys == player.lastYSignature) {
         ++player.stillTicks;
         if (player.stillTicks > 5) {
-            player.speed = 5.0;
-            player.speedStep = 0.01;
+            player.speed = startSpeed;
+            player.speedStep = startSpeedStep;
             player.stillTicks = 0;
         }
     } else {
@@ -144,11 +144,11 @@ static void applyFastFall() {
 static void land() {
     player.onGround = true;
     jumpHeld = false;
-    player.y = std::round(player.y / 30) * 30;
+    player.y = std::round(player.y / tileSize) * tileSize;
     // Step down to the support; give up below the window, where the bounds check
     // damages the bot (a head stuck in a falling block over a pit finds no support).
-    while (!groundBelow() && player.y <= 660) {
-        player.y += 30;
+    while (!groundBelow() && player.y <= windowHeight) {
+        player.y += tileSize;
     }
 }
 
@@ -182,7 +182,7 @@ static void moveVertically() {
         }
     } else if (v > 0) {
         // Head bump: the top of the bot goes to the grid line under the obstacle.
-        player.y = std::ceil(ny / 30) * 30;
+        player.y = std::ceil(ny / tileSize) * tileSize;
         player.verticalSpeed = -1.0;
         player.verticalAccel = -3.0;
     } else {
@@ -190,20 +190,29 @@ static void moveVertically() {
     }
 }
 
-void updatePlayer() {
-    bool damaged = damageCountdown != 0;
-    if (!damaged && !paused) {
-        checkStillness();
-        moveHorizontally();
-        startJumpOrFall();
-        applyFastFall();
-        moveVertically();
-        checkOutOfBounds();
-        damaged = damageCountdown != 0;
+// The movement stages of an ordinary tick; a damaged or paused bot does not move.
+static void stepPlayer() {
+    if (damageCountdown != 0 || paused) {
+        return;
     }
-    if (!damaged) {
+    checkStillness();
+    moveHorizontally();
+    startJumpOrFall();
+    applyFastFall();
+    moveVertically();
+    checkOutOfBounds();
+}
+
+// The beams only while undamaged (also while paused), then the body.
+static void drawPlayer() {
+    if (damageCountdown == 0) {
         drawBeams();
     }
     drawBody();
-    finishTick();
+}
+
+void updatePlayer() {
+    stepPlayer();
+    drawPlayer();
+    settlePlayer();
 }

@@ -43,7 +43,7 @@ void resetPlayer() {
     player.carrying = false;
     player.onGround = true;
     player.facingRight = true;
-    player.speed = 5.0;
-    player.speedStep = 0.01;
+    player.speed = startSpeed;
+    player.speedStep = startSpeedStep;
     player.speedStepGrowth = 0.01;
 }

@@ -21,6 +21,10 @@ struct Player {
     bool resetPending = false;    // back at the start after damage, waiting for the reset
 };
 
+// Momentum of a bot that starts or stands still: its speed and the speed's first step.
+constexpr double startSpeed = 5.0;
+constexpr double startSpeedStep = 0.01;
+
 // The one bot.
 extern Player player;
 

@@ -31,6 +31,18 @@ static const InstructionLine instructions[] = {
     {"ESC = Pause and Resume", 22, 450},
 };
 
+// The win screen's lines under its title, down to the return link.
+static const InstructionLine winLines[] = {
+    {"Did you know that you can make your own level?", 19, 240},
+    {"In the Kelvane folder, open the level editor folder.", 19, 260},
+    {"There you will find the Level Editor Instructions.", 19, 280},
+    {"Follow those and you can make and play you own Kelvane level!", 19, 300},
+    {"Kelvane Folder Location:", 19, 330},
+    {"\"C:\\Users\\{Your Username}\\AppData\\Roaming\\Ostrel\\Kelvane\"", 19, 350},
+    {"(To access AppData, right click on the start menu and click \"Run\".", 19, 370},
+    {"Then type %appdata% and press enter.)", 19, 390},
+};
+
 static void drawLine(Label& label, const char* text, unsigned size, int x, int y) {
     label.text.setCharacterSize(size);
     label.setText(text);
@@ -76,25 +88,13 @@ void drawWinScreen() {
     title.color = green;
     title.drawAt(600, 205);
 
-    Label label("Did you know that you can make your own level?", 0, 0);
-    label.text.setCharacterSize(19);
+    // The lines under the title share one label: black, centred on x 600, size 19.
+    Label label("", 0, 0);
     label.color = black;
     label.alignment = AlignCenter;
-    label.drawAt(600, 240);
-    label.setText("In the Kelvane folder, open the level editor folder.");
-    label.drawAt(600, 260);
-    label.setText("There you will find the Level Editor Instructions.");
-    label.drawAt(600, 280);
-    label.setText("Follow those and you can make and play you own Kelvane level!");
-    label.drawAt(600, 300);
-    label.setText("Kelvane Folder Location:");
-    label.drawAt(600, 330);
-    label.setText("\"C:\\Users\\{Your Username}\\AppData\\Roaming\\Ostrel\\Kelvane\"");
-    label.drawAt(600, 350);
-    label.setText("(To access AppData, right click on the start menu and click \"Run\".");
-    label.drawAt(600, 370);
-    label.setText("Then type %appdata% and press enter.)");
-    label.drawAt(600, 390);
+    for (const InstructionLine& line : winLines) {
+        drawLine(label, line.text, line.size, 600, line.y);
+    }
 
     // The return link: its frame and hover area are wider than its click area.
     label.text.setCharacterSize(21);
@@ -141,11 +141,7 @@ void handleMouseClick() {
     if (!toMenu) {
         return;
     }
-    demoWaiting = false;
-    demoWaitStart = 0;
-    demoY = 570;
-    demoX = -60;
-    demoState = 0;
+    resetDemo();
     paused = false;
     onTitleScreen = true;
 }

@@ -41,7 +41,7 @@ static void landBlock(Block& block, std::size_t index) {
         block.y += tileSize;
     }
     block.velocityY = blockRestVelocity;
-    block.fallAcceleration = 5.0;
+    block.fallAcceleration = blockStartAcceleration;
 }
 
 static void updateBlock(Block& block, std::size_t index) {
@@ -60,15 +60,22 @@ static void updateBlock(Block& block, std::size_t index) {
     }
 }
 
-void updateAndDrawBlocks() {
+void updateBlocks() {
+    if (paused) {
+        return;
+    }
+    // In list order: a block lands on the ones before it as they stand after this tick.
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        Block& block = blocks[i];
-        if (block.carried) {
-            continue;
+        if (!blocks[i].carried) {
+            updateBlock(blocks[i], i);
         }
-        if (!paused) {
-            updateBlock(block, i);
+    }
+}
+
+void drawBlocks() {
+    for (const Block& block : blocks) {
+        if (!block.carried) {
+            drawSprite("block", scrollX + block.x, block.y);
         }
-        drawSprite("block", scrollX + block.x, block.y);
     }
 }

@@ -50,7 +50,7 @@ static void closeTrack(int startX, int endX, int row) {
     ball.minX = startX;
     ball.maxX = endX;
     ball.y = tileSize * row;
-    ball.velocityX = 2.5;
+    ball.velocityX = spikeBallSpeed;
     spikeBalls.push_back(ball);
 }
 

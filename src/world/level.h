@@ -21,6 +21,9 @@ struct WallTile {
 };
 using GoalTile = WallTile;
 
+// Speed of a spike ball along its track, pixels per tick.
+constexpr double spikeBallSpeed = 2.5;
+
 // A movable crate that falls under gravity and can be carried by the bot.
 struct Block {
     double x = 0;                      // level x of the left edge
@@ -29,7 +32,7 @@ struct Block {
     int homeX = 0;                     // x at load; a restart puts the block back here
     int homeY = 0;                     // y at load
     double velocityY = -1.0;           // pixels per tick, up positive; exactly -1 means at rest
-    double fallAcceleration = 5.0;     // taken off velocityY on each falling tick
+    double fallAcceleration = 5.0;     // taken off velocityY on each falling tick (blocks.h)
     double fallAccelerationStep = 3.0; // added to fallAcceleration on each falling tick
 };
 

@@ -39,32 +39,45 @@ void resetLevel() {
     for (Block& block : blocks) {
         block.x = block.homeX;
         block.y = block.homeY;
-        block.velocityY = 1.0;
-        block.fallAcceleration = 5.0;
+        block.velocityY = blockLiftVelocity;
+        block.fallAcceleration = blockStartAcceleration;
         block.carried = false;
     }
     for (SpikeBall& ball : spikeBalls) {
         ball.x = ball.minX;
-        ball.velocityX = 2.5;
+        ball.velocityX = spikeBallSpeed;
     }
 }
 
 static void drawBackground() {
-    // Two copies 1200 apart follow the scroll, so a 1200-wide picture repeats seamlessly.
-    const int r = scrollX % 1200;
+    // Two copies a window's width apart follow the scroll, so a picture as wide as the
+    // window repeats seamlessly.
+    const int r = scrollX % windowWidth;
     drawSprite("background", r, 0);
-    drawSprite("background", r + 1200, 0);
+    drawSprite("background", r + windowWidth, 0);
 }
 
-static void drawGoalAndTestWin() {
-    drawColor = sf::Color(0, 255, 0, 170);
+static void testWin() {
     for (const GoalTile& goal : goalTiles) {
         const int sx = static_cast<int>(goal.x + scrollX);
         const int sy = static_cast<int>(goal.y);
         if (overlapsPlayer(sx, sy, false) && damageCountdown == 0) {
             levelWon = true;
         }
-        fillRect(sx, sy, goal.width, goal.height);
+    }
+}
+
+static void drawWalls() {
+    for (const WallTile& wall : walls) {
+        drawSprite("wall", scrollX + wall.x, wall.y);
+    }
+}
+
+static void drawGoals() {
+    drawColor = sf::Color(0, 255, 0, 170);
+    for (const GoalTile& goal : goalTiles) {
+        fillRect(static_cast<int>(goal.x + scrollX), static_cast<int>(goal.y), goal.width,
+                 goal.height);
     }
 }
 
@@ -94,15 +107,9 @@ static void drawDamagePanel() {
     message.drawAt(600, 55);
 }
 
-void playFrame() {
-    drawBackground();
-    for (const WallTile& wall : walls) {
-        drawSprite("wall", scrollX + wall.x, wall.y);
-    }
-    updateAndDrawSpikeBalls();
-    updateAndDrawBlocks();
-    drawGoalAndTestWin();
-
+// The view's half of the damage sequence: it returns to the start, or, once both halves
+// are done, the level restarts.
+static void settleDamage() {
     // A spike ball may have started the damage earlier in this very tick.
     const int countdown = damageCountdown;
     if (countdown > 0) {
@@ -113,4 +120,17 @@ void playFrame() {
     } else if (scrollReturned) {
         resetLevel();
     }
+}
+
+void playFrame() {
+    drawBackground();
+    drawWalls();
+    moveSpikeBalls();
+    touchSpikeBalls();
+    drawSpikeBalls();
+    updateBlocks();
+    drawBlocks();
+    testWin();
+    drawGoals();
+    settleDamage();
 }

@@ -44,12 +44,18 @@ static void moveBall(SpikeBall& ball) {
     }
 }
 
-void updateAndDrawSpikeBalls() {
+void moveSpikeBalls() {
+    if (paused) {
+        return;
+    }
     for (SpikeBall& ball : spikeBalls) {
-        if (!paused) {
-            moveBall(ball);
-        }
-        // The touch counts even while paused.
+        moveBall(ball);
+    }
+}
+
+void touchSpikeBalls() {
+    // The touch counts even while paused.
+    for (const SpikeBall& ball : spikeBalls) {
         const bool touched =
             overlapsPlayer(static_cast<int>(scrollX + ball.x), static_cast<int>(ball.y), true);
         // Not in the tick whose frame ends in the restart (both halves of the return done):
@@ -58,6 +64,11 @@ void updateAndDrawSpikeBalls() {
             damageCountdown = 2;
             scrollReturnSpeed = std::max(6, std::abs(scrollX - startScrollX) / 175);
         }
+    }
+}
+
+void drawSpikeBalls() {
+    for (const SpikeBall& ball : spikeBalls) {
         drawSprite("enemy", scrollX + ball.x, ball.y);
     }
 }

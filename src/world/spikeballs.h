@@ -4,5 +4,9 @@
 
 // Whether a ball with its top-left corner at screen (sx, sy) runs into an uncarried block.
 bool spikeBallHitsBlock(int sx, int sy);
-// Moves (unless paused), tests the touch with the bot, and draws every spike ball.
-void updateAndDrawSpikeBalls();
+// Moves every ball one step along its track, unless paused.
+void moveSpikeBalls();
+// Damages the bot where a ball touches it, paused or not.
+void touchSpikeBalls();
+// Draws every ball.
+void drawSpikeBalls();

@@ -34,13 +34,16 @@ TEST(BlockFall, ThreeEmptyRowsThenSnapOntoTheFloorAndRest) {
     const double home = blocks[0].y;
     const std::vector<double> offsets = {1, 7, 21, 46, 61, 76};
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
         EXPECT_DOUBLE_EQ(blocks[0].y - home, offsets[i]) << "tick " << i + 1;
     }
-    updateAndDrawBlocks(); // the next step would reach into the floor: snap instead
+    updateBlocks();
+    drawBlocks(); // the next step would reach into the floor: snap instead
     expectResting(blocks[0], home + 90);
     for (int i = 0; i < 5; ++i) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
     }
     expectResting(blocks[0], 240);
 }
@@ -49,12 +52,15 @@ TEST(BlockFall, AfterARestartRisesOnePixelAndSettlesInTheSecondTick) {
     resetHarness();
     loadLevelFromRows({"", "", "", "", "", "", "", "", "..B", "..#"});
     resetLevel();
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     EXPECT_DOUBLE_EQ(blocks[0].y, 239);
     EXPECT_LT(blocks[0].velocityY, 0); // already heading back down
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     expectResting(blocks[0], 240);
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     expectResting(blocks[0], 240);
 }
 
@@ -64,17 +70,20 @@ TEST(BlockFall, StackStaysUntilItsLowerBlockIsCarriedAway) {
     Block& upper = blocks[0]; // scan order: row 7 before row 8
     Block& lower = blocks[1];
     for (int i = 0; i < 4; ++i) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
         expectResting(upper, 210);
         expectResting(lower, 240);
     }
 
     lower.carried = true;
     for (double y : {211.0, 217.0, 231.0}) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
         EXPECT_DOUBLE_EQ(upper.y, y);
     }
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     expectResting(upper, 240); // on the floor, where the carried block stood
     expectResting(lower, 240); // a carried block is left alone
 }
@@ -100,7 +109,8 @@ TEST_P(BlockLanding, SnapsToTheGridThenDropsOntoItsSupport) {
     blocks[0].y = c.y;
     blocks[0].velocityY = c.velocityY;
     blocks[0].fallAcceleration = 14;
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     expectResting(blocks[0], c.restY);
 }
 
@@ -119,7 +129,8 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
     resetHarness();
     loadLevelFromRows({"", "", "", "", "", "..B", "", "", "", "..#..#"});
     for (int i = 0; i < 3; ++i) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
     }
     ASSERT_DOUBLE_EQ(blocks[0].y, 171);
     blocks.push_back(blocks[0]); // a second one, one step short of the floor in column 5
@@ -132,7 +143,8 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
 
     paused = true;
     for (int i = 0; i < 4; ++i) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
     }
     EXPECT_EQ(falling.y, fallingBefore.y);
     EXPECT_EQ(falling.velocityY, fallingBefore.velocityY);
@@ -141,7 +153,8 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
     EXPECT_EQ(landing.velocityY, -15);
 
     paused = false;
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     EXPECT_DOUBLE_EQ(falling.y, 196);
     expectResting(landing, 240);
 }
@@ -154,7 +167,8 @@ TEST(BlockDrawing, PausedBlockIsDrawnAtItsScreenPlaceCarriedOneIsNot) {
     paused = true;
     drawColor = sf::Color::Magenta;
     fillRect(0, 0, 1200, 660); // a backdrop the block's picture does not contain
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     const sf::Image shot = captureWindow();
     const sf::Image picture = textures.at("block")->copyToImage();
 
@@ -220,7 +234,8 @@ TEST(BlockFall, PushIntoAWallOverAnEmptyColumnEndsAndFallsAway) {
     b.y = 91; // its bottom row one pixel under the wall's: the rise hits the wall
     b.velocityY = 1;
     alarm(20); // a drop without a bound would never come back
-    updateAndDrawBlocks();
+    updateBlocks();
+    drawBlocks();
     alarm(0);
     EXPECT_EQ(std::fmod(b.y, 30.0), 0.0);
     EXPECT_GT(b.y, 90);
@@ -229,7 +244,8 @@ TEST(BlockFall, PushIntoAWallOverAnEmptyColumnEndsAndFallsAway) {
 
     double last = b.y;
     for (int i = 0; i < 30; ++i) {
-        updateAndDrawBlocks();
+        updateBlocks();
+        drawBlocks();
         EXPECT_GT(b.y, last) << "tick " << i;
         last = b.y;
     }

@@ -49,7 +49,9 @@ TEST_P(SpikeBallRoundTrip, TakesTwentyFourTicksPerTileAndTwoTurns) {
     int standstills = 0;
     for (int t = 1; t <= 2 * leg + 2; ++t) {
         const double before = ball.x;
-        updateAndDrawSpikeBalls();
+        moveSpikeBalls();
+        touchSpikeBalls();
+        drawSpikeBalls();
         const double step = ball.x - before;
         EXPECT_TRUE(step == 0 || std::abs(step) == 2.5) << "tick " << t;
         standstills += step == 0;
@@ -90,7 +92,9 @@ TEST_P(SpikeBallBlockedByBlock, TurnsWhereItsProbeMeetsTheBlock) {
     int t = 0;
     while (ball.velocityX == c.velocityX && t < 100) {
         const double before = ball.x;
-        updateAndDrawSpikeBalls();
+        moveSpikeBalls();
+        touchSpikeBalls();
+        drawSpikeBalls();
         ++t;
         if (ball.velocityX != c.velocityX) {
             EXPECT_EQ(ball.x, before) << "a turning ball does not move";
@@ -115,12 +119,16 @@ TEST(SpikeBallBlockedByBlock, BlockOverTheBallHoldsItUntilCarriedAway) {
     ball.x = 345;
     for (int t = 0; t < 6; ++t) {
         const double velocity = ball.velocityX;
-        updateAndDrawSpikeBalls();
+        moveSpikeBalls();
+        touchSpikeBalls();
+        drawSpikeBalls();
         EXPECT_EQ(ball.x, 345);
         EXPECT_EQ(ball.velocityX, -velocity);
     }
     blocks[0].carried = true;
-    updateAndDrawSpikeBalls();
+    moveSpikeBalls();
+    touchSpikeBalls();
+    drawSpikeBalls();
     EXPECT_EQ(std::abs(ball.x - 345), 2.5);
 }
 
@@ -184,7 +192,9 @@ TEST_P(SpikeBallTouch, StartsDamageOnlyFromZero) {
     damageCountdown = c.countdown;
     scrollReturnSpeed = 7;
 
-    updateAndDrawSpikeBalls();
+    moveSpikeBalls();
+    touchSpikeBalls();
+    drawSpikeBalls();
 
     EXPECT_EQ(ball.x, c.paused ? 330 : 332.5);
     const bool fresh = c.touches && c.countdown == 0;
@@ -222,7 +232,9 @@ TEST_P(SpikeBallReturnSpeed, GrowsWithTheDistanceToTheStart) {
     player.x = scrollX + spikeBalls[0].x;
     player.y = spikeBalls[0].y;
     paused = true;
-    updateAndDrawSpikeBalls();
+    moveSpikeBalls();
+    touchSpikeBalls();
+    drawSpikeBalls();
     EXPECT_EQ(damageCountdown, 2);
     EXPECT_EQ(scrollReturnSpeed, c.speed);
 }
