@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <thread>
 
+std::atomic<bool> leftPressLatched{false};
+
 static std::thread mouseThread;
 static std::mutex sleepMutex;
 static std::condition_variable wakeUp;
@@ -29,7 +31,10 @@ void pollMouseOnce() {
         return;
     }
     const sf::Vector2i p = pointerPosition();
-    mouseState.leftDown = buttonDown(sf::Mouse::Left);
+    // A latched press that this poll's button already shows (or that an earlier poll saw
+    // held) adds nothing: each press is handled once.
+    const bool latched = leftPressLatched.exchange(false) && !mouseState.buttonLatched;
+    mouseState.leftDown = buttonDown(sf::Mouse::Left) || latched;
     mouseState.rightDown = buttonDown(sf::Mouse::Right);
 
     // Buttons before position: the print and the click see the previous poll's pointer.
@@ -55,6 +60,10 @@ void pollMouseOnce() {
             mouseState.outside = false;
         }
     }
+}
+
+void latchLeftPress() {
+    leftPressLatched = true;
 }
 
 void pollMouse() {

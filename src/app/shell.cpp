@@ -33,22 +33,26 @@ void startUp() {
     startMouseThread();
 }
 
-void handleKeyPressed() {
+void handleKeyPressed(sf::Keyboard::Key pressed) {
+    // A key tapped faster than a frame is already up when its event is handled, so the
+    // event's own key counts as down besides what the keyboard says now.
+    const auto down = [pressed](sf::Keyboard::Key key) { return key == pressed || keyDown(key); };
+
     // Movement keys only count in play; Space on the title screen starts play.
     if (!paused) {
-        if (keyDown(sf::Keyboard::A) || keyDown(sf::Keyboard::Left)) {
+        if (down(sf::Keyboard::A) || down(sf::Keyboard::Left)) {
             moveLeftHeld = true;
         }
-        if (keyDown(sf::Keyboard::D) || keyDown(sf::Keyboard::Right)) {
+        if (down(sf::Keyboard::D) || down(sf::Keyboard::Right)) {
             moveRightHeld = true;
         }
-        if (keyDown(sf::Keyboard::W) || keyDown(sf::Keyboard::Up)) {
+        if (down(sf::Keyboard::W) || down(sf::Keyboard::Up)) {
             jumpHeld = true;
         }
-        if (keyDown(sf::Keyboard::S) || keyDown(sf::Keyboard::Down)) {
+        if (down(sf::Keyboard::S) || down(sf::Keyboard::Down)) {
             fallFastHeld = true;
         }
-        if (keyDown(sf::Keyboard::Space)) {
+        if (down(sf::Keyboard::Space)) {
             if (onTitleScreen) {
                 onTitleScreen = false;
                 resetLevel();
@@ -60,7 +64,7 @@ void handleKeyPressed() {
     }
 
     // Escape toggles the pause, guarded so one press (or a held key) cannot flicker it.
-    if (keyDown(sf::Keyboard::Escape) && !onTitleScreen &&
+    if (down(sf::Keyboard::Escape) && !onTitleScreen &&
         nowMs() - lastPauseToggleMs > pauseGuardMs) {
         paused = !paused;
         lastPauseToggleMs = nowMs();
@@ -82,7 +86,11 @@ void handleEvent(const sf::Event& event) {
         quitRequested = true;
     }
     if (event.type == sf::Event::KeyPressed) {
-        handleKeyPressed();
+        handleKeyPressed(event.key.code);
+    }
+    if (event.type == sf::Event::MouseButtonPressed &&
+        event.mouseButton.button == sf::Mouse::Left) {
+        latchLeftPress();
     }
     if (event.type == sf::Event::KeyReleased) {
         handleKeyReleased();

@@ -30,8 +30,9 @@ void runMainLoop();
 
 // One event of the window's queue.
 void handleEvent(const sf::Event& event);
-// The key-press rules: every rule asks the keyboard for its own keys.
-void handleKeyPressed();
+// The key-press rules: every rule asks the keyboard for its own keys, and counts the
+// pressed key itself as down.
+void handleKeyPressed(sf::Keyboard::Key pressed);
 // The key-release rules for the two move flags.
 void handleKeyReleased();
 // Clears the move flags and pauses play while the window lacks the focus.

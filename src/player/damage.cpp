@@ -32,10 +32,15 @@ bool overlapsPlayer(int boxX, int boxY, bool damage) {
     return touches;
 }
 
+bool restartDue() {
+    return damageCountdown == 0 && (scrollReturned || player.resetPending);
+}
+
 void checkOutOfBounds() {
     const bool outOfBounds =
         player.y > windowHeight || player.x < -15 || player.x > windowWidth + 15;
-    if (outOfBounds && damageCountdown == 0) {
+    // The tick that restarts the level starts no new damage: nothing would count it down.
+    if (outOfBounds && damageCountdown == 0 && !restartDue()) {
         damageCountdown = 2;
         showDamage();
     }

@@ -10,6 +10,7 @@
 #include "world/play.h"
 
 #include <SFML/Graphics/Rect.hpp>
+#include <algorithm>
 #include <cmath>
 
 bool solidAt(int x, int y, int height) {
@@ -49,14 +50,12 @@ bool canScroll(int delta) {
 }
 
 void scrollLevel(int delta) {
-    int s = scrollX + delta;
-    if (s > 0) {
-        s = 0;
-    }
-    if (s < windowWidth - levelWidth) {
-        s = windowWidth - levelWidth;
-    }
-    scrollX = s;
+    // The level always covers the window, but a view that starts beyond that range (a
+    // start near an edge, a level narrower than the window) comes back by ordinary steps:
+    // no step moves the view further than the step asked for.
+    const int highest = std::max(0, scrollX);
+    const int lowest = std::min(windowWidth - levelWidth, scrollX);
+    scrollX = std::clamp(scrollX + delta, lowest, highest);
 }
 
 // Momentum is lost only after six ticks in a row in which neither bot nor level moved.

@@ -13,5 +13,6 @@ void updatePlayer();
 bool solidAt(int x, int y, int height);
 // Whether adding delta to scrollX may move the level.
 bool canScroll(int delta);
-// Adds delta to scrollX, clamped so the level always covers the window.
+// Adds delta to scrollX, clamped so the level covers the window (or, from a view that
+// starts beyond that range, so that the view moves no further than delta).
 void scrollLevel(int delta);

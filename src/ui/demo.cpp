@@ -13,6 +13,7 @@ std::atomic<int> demoX{-60};
 std::atomic<int> demoY{570};
 std::atomic<bool> demoWaiting{false};
 std::atomic<std::int32_t> demoWaitStart{0};
+std::atomic<bool> demoRestarted{false};
 
 void resetDemo() {
     demoWaiting = false;
@@ -20,6 +21,7 @@ void resetDemo() {
     demoY = 570;
     demoX = -60;
     demoState = 0;
+    demoRestarted = true;
 }
 
 // One step of the script: the bot walks one way (pausing at its turning point, or
@@ -109,6 +111,12 @@ static void runStep(int index) {
 }
 
 void drawTitleDemo() {
+    // A return to the menu while the bot was damaged leaves its pictures translucent; the
+    // demo shows them as its own steps draw them.
+    if (demoRestarted.exchange(false)) {
+        tintSprite("player right", 255, 255);
+        tintSprite("player left block", 255, 255);
+    }
     for (int x = 0; x < windowWidth; x += tileSize) {
         drawSprite("wall", x, 0);
         drawSprite("wall", x, windowHeight - tileSize);

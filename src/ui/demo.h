@@ -15,6 +15,10 @@ extern std::atomic<int> demoY;
 extern std::atomic<bool> demoWaiting;
 // Clock time in milliseconds at which the pause began.
 extern std::atomic<std::int32_t> demoWaitStart;
+// The script was put back to its start and has not drawn since: its pictures still carry
+// whatever tint play left on them (the click action runs on the mouse thread, which
+// leaves the pictures to the main thread).
+extern std::atomic<bool> demoRestarted;
 
 // A pause at a turning point lasts until strictly more than this many milliseconds passed.
 constexpr std::int32_t demoPauseMs = 500;

@@ -53,6 +53,11 @@ static void drawBackground() {
     // Two copies a window's width apart follow the scroll, so a picture as wide as the
     // window repeats seamlessly.
     const int r = scrollX % windowWidth;
+    // A start near the level's left edge shifts the view right: a third copy covers the
+    // strip left of it, which would otherwise keep the title screen's old pixels.
+    if (r > 0) {
+        drawSprite("background", r - windowWidth, 0);
+    }
     drawSprite("background", r, 0);
     drawSprite("background", r + windowWidth, 0);
 }

@@ -54,13 +54,14 @@ void moveSpikeBalls() {
 }
 
 void touchSpikeBalls() {
-    // The touch counts even while paused.
+    // The touch counts even while paused. Not while the restart is due (both halves of the
+    // return done): a new damage there would find both halves already spent and never
+    // restart, and its look would outlast the restart.
+    const bool mayDamage = !restartDue();
     for (const SpikeBall& ball : spikeBalls) {
         const bool touched =
-            overlapsPlayer(static_cast<int>(scrollX + ball.x), static_cast<int>(ball.y), true);
-        // Not in the tick whose frame ends in the restart (both halves of the return done):
-        // a new damage there would find both halves already spent and never restart.
-        if (touched && damageCountdown == 0 && !scrollReturned) {
+            overlapsPlayer(static_cast<int>(scrollX + ball.x), static_cast<int>(ball.y), mayDamage);
+        if (touched && damageCountdown == 0 && mayDamage) {
             damageCountdown = 2;
             scrollReturnSpeed = std::max(6, std::abs(scrollX - startScrollX) / 175);
         }

@@ -180,3 +180,66 @@ TEST(EscapeGuard, SpaceAndEscapeTogetherStartPlayAndPause) {
 }
 
 } // namespace
+
+// A tap shorter than a frame: the key is already up when its press event is handled.
+struct TapCase {
+    const char* name;
+    bool onTitle;
+    Key key;
+    bool startsPlay;
+    Flags after;
+    bool pauses;
+};
+
+void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QuickTap : public ::testing::TestWithParam<TapCase> {};
+
+TEST_P(QuickTap, CountsTheEventsOwnKeyAsDown) {
+    const TapCase& c = GetParam();
+    resetHarness();
+    loadLevelFromRows({"", "S", "#"});
+    onTitleScreen = c.onTitle;
+    fakeNowMs = 1000; // past the Escape guard
+
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key.code = c.key; // ...while the keyboard already reports every key up
+    handleEvent(event);
+
+    EXPECT_EQ(onTitleScreen, c.onTitle && !c.startsPlay);
+    const Flags got = currentFlags();
+    EXPECT_EQ(got.left, c.after.left);
+    EXPECT_EQ(got.right, c.after.right);
+    EXPECT_EQ(got.jump, c.after.jump);
+    EXPECT_EQ(got.fall, c.after.fall);
+    EXPECT_EQ(got.action, c.after.action);
+    EXPECT_EQ(paused, c.pauses);
+
+    // Its release follows as usual and clears a move flag the tap set.
+    event.type = sf::Event::KeyReleased;
+    handleEvent(event);
+    EXPECT_FALSE(moveLeftHeld);
+    EXPECT_FALSE(moveRightHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuickTap,
+    ::testing::Values(
+        TapCase{"SpaceOnTitleStartsPlay", true, Key::Space, true, none, false},
+        TapCase{"SpaceInPlayRequestsAnAction",
+                false,
+                Key::Space,
+                false,
+                {false, false, false, false, true},
+                false},
+        TapCase{"WJumps", false, Key::W, false, {false, false, true, false, false}, false},
+        TapCase{"UpJumps", false, Key::Up, false, {false, false, true, false, false}, false},
+        TapCase{"SFallsFast", false, Key::S, false, {false, false, false, true, false}, false},
+        TapCase{"LeftMoves", false, Key::Left, false, {true, false, false, false, false}, false},
+        TapCase{"DMoves", false, Key::D, false, {false, true, false, false, false}, false},
+        TapCase{"EscapePauses", false, Key::Escape, false, none, true},
+        TapCase{"EscapeOnTitleNothing", true, Key::Escape, false, none, false}),
+    [](const ::testing::TestParamInfo<TapCase>& info) { return std::string(info.param.name); });

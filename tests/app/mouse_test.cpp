@@ -23,6 +23,7 @@ struct Poll {
     sf::Vector2i pointer;
     std::vector<Button> buttons;
     bool focused = true;
+    bool pressEvent = false; // the window reported a left press since the last poll
 };
 
 struct PollCase {
@@ -53,6 +54,12 @@ TEST_P(MousePoll, RecordsPrintsAndClicks) {
         fakePointer = poll.pointer;
         heldButtons = {poll.buttons.begin(), poll.buttons.end()};
         fakeFocus = poll.focused;
+        if (poll.pressEvent) {
+            sf::Event event;
+            event.type = sf::Event::MouseButtonPressed;
+            event.mouseButton.button = Button::Left;
+            handleEvent(event);
+        }
         pollMouseOnce();
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
@@ -86,6 +93,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "Mouse: 412\t305\nMouse: 100\t200\n",
                  100,
                  200,
+                 false},
+        // A tap shorter than the gap between polls: only the window's event saw it.
+        PollCase{"TapBetweenPollsPrintsOnceAndClicksOnce",
+                 {{{200, 80}, none}, {{200, 80}, none, true, true}, {{200, 80}, none}},
+                 "Mouse: 200\t80\n",
+                 200,
+                 80,
+                 false,
+                 true,
+                 true},
+        PollCase{"TapOutsideTheButtonPrintsButStaysPaused",
+                 {{{600, 300}, none}, {{600, 300}, none, true, true}, {{600, 300}, none}},
+                 "Mouse: 600\t300\n",
+                 600,
+                 300,
+                 false,
+                 true,
+                 false},
+        PollCase{"HeldPressWithItsEventPrintsOnce",
+                 {{{412, 305}, none},
+                  {{412, 305}, left, true, true},
+                  {{412, 305}, left, true, true},
+                  {{412, 305}, none}},
+                 "Mouse: 412\t305\n",
+                 412,
+                 305,
                  false},
         PollCase{"RightButtonPrintsNothing",
                  {{{412, 305}, none}, {{412, 305}, right}, {{412, 305}, right}},

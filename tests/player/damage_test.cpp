@@ -288,3 +288,76 @@ TEST(Damage, LandingWithTheHeadInAFallingBlockOverAnEmptyColumnEndsBelowTheWindo
 }
 
 } // namespace
+
+// --- the tick that restarts the level ---
+
+// Which half of the return after damage finishes last.
+enum LastHalf { ViewLast, BotLast };
+
+// A floor with the start in column 7 and a spike-ball track along the bot's upper row.
+// The bot is damaged, a step before the end of its return, with the given half last.
+void returnOneStepShort(LastHalf last) {
+    playOn({{9, 0, "RRRRRRRRRRRRRRRRRRR"}, {10, 7, "S"}, {11, 0, std::string(40, '#')}});
+    damageCountdown = 1;
+    scrollReturnSpeed = 6;
+    for (const char* key : bodyKeys) {
+        tintSprite(key, 255, 120);
+    }
+    if (last == ViewLast) {
+        scrollX = startScrollX - 6; // one step away; the bot is home and waits
+        player.resetPending = true;
+    } else {
+        scrollReturned = true; // the view is home; the bot is a step away
+        player.x = playerStartX + 3;
+    }
+}
+
+// The ball on the track stands on the bot's start, in screen terms, at the next tick.
+void ballOnTheStart() {
+    ASSERT_EQ(spikeBalls.size(), 1u);
+    spikeBalls[0].x = playerStartX - scrollX;
+}
+
+class RestartTick : public ::testing::TestWithParam<LastHalf> {};
+
+TEST_P(RestartTick, ABallOnTheStartStartsNoPartOfADamage) {
+    returnOneStepShort(GetParam());
+    // Two ticks: the last half ends, then the level restarts; the ball keeps touching.
+    for (int i = 0; i < 2; ++i) {
+        ballOnTheStart();
+        tick();
+    }
+    EXPECT_EQ(damageCountdown, 0);
+    EXPECT_FALSE(scrollReturned);
+    EXPECT_FALSE(player.resetPending);
+    EXPECT_TRUE(bodyAlphaIs(255)) << "play resumed with the damaged look";
+    // The restart took the ball home, and play goes on undamaged.
+    ticks(3);
+    EXPECT_EQ(damageCountdown, 0);
+    EXPECT_TRUE(bodyAlphaIs(255));
+}
+
+TEST_P(RestartTick, LeavingTheWindowThenStartsNoDamageThatNothingCountsDown) {
+    const LastHalf last = GetParam();
+    returnOneStepShort(last);
+    // The tick in which the bot steps although its reset is due: whatever takes it out
+    // of the window then (here a fall from the window's bottom edge) is no new damage.
+    if (last == BotLast) {
+        tick(); // the bot's half ends; the restart follows in the next tick
+    }
+    ASSERT_TRUE(player.resetPending);
+    player.onGround = false;
+    player.verticalSpeed = -24;
+    player.y = 650;
+    tick();
+    ticks(3);
+    EXPECT_EQ(damageCountdown, 0) << "\"Bot Damaged!\" would stay for good";
+    EXPECT_DOUBLE_EQ(player.x, playerStartX);
+    EXPECT_DOUBLE_EQ(player.y, playerStartY);
+    EXPECT_TRUE(bodyAlphaIs(255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Halves, RestartTick, ::testing::Values(ViewLast, BotLast),
+                         [](const ::testing::TestParamInfo<LastHalf>& info) {
+                             return std::string(info.param == ViewLast ? "ViewLast" : "BotLast");
+                         });

@@ -1,11 +1,13 @@
 // The bot's motion through real key events and ticks: momentum and its loss, scrolling at
 // the screen marks and the level's ends, jumps, walk-offs, fast falls, head bumps, landings
 // and standing on a ledge by one edge column.
+#include "app/replay.h"
 #include "app/shell.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "world/level.h"
+#include "world/play.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,3 +376,90 @@ INSTANTIATE_TEST_SUITE_P(Table, OnALedgeEdge,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// --- a view that starts outside the level's range ---
+
+// How far the view moved in each of `count` ticks with the given key held.
+std::vector<int> viewStepsHolding(Key key, int count) {
+    pressKey(key);
+    std::vector<int> steps;
+    for (int i = 0; i < count; ++i) {
+        const int before = scrollX;
+        tick();
+        steps.push_back(scrollX - before);
+    }
+    releaseKey(key);
+    return steps;
+}
+
+struct EdgeStartCase {
+    const char* name;
+    int width;       // level columns
+    int startColumn; // where the start pixel lies (row 19, floor in row 20)
+    Key key;         // the way the player walks
+};
+
+void PrintTo(const EdgeStartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ViewOutsideTheRange : public ::testing::TestWithParam<EdgeStartCase> {};
+
+TEST_P(ViewOutsideTheRange, ComesBackByOrdinaryStepsWithoutASnap) {
+    const EdgeStartCase& c = GetParam();
+    std::vector<std::string> rows(22);
+    rows[19] = std::string(c.startColumn, '.') + "S";
+    rows[20] = std::string(c.width, '#');
+    // The walk ends against a wall at the level's far edge, not in a fall.
+    for (int row = 0; row < 20; ++row) {
+        rows[row].resize(c.width, '.');
+        rows[row][c.key == Key::A ? 0 : c.width - 1] = '#';
+    }
+    resetHarness();
+    loadLevelFromRows(rows);
+    startPlay();
+    ASSERT_EQ(scrollX, 210 - 30 * c.startColumn);
+
+    for (int step : viewStepsHolding(c.key, 400)) {
+        // A view step is never bigger than the bot's whole speed (7 at most).
+        EXPECT_LE(std::abs(step), 7) << describeBotState(0);
+    }
+    EXPECT_EQ(damageCountdown, 0) << "the view's snap put the bot into a wall or a pit";
+    // Walking right on a wide level ends at its right edge, with the level covering the
+    // window; walking left ends against the wall with the view back inside the range.
+    if (c.key == Key::D) {
+        EXPECT_EQ(scrollX, 1200 - 30 * c.width);
+    } else {
+        EXPECT_LE(scrollX, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ViewOutsideTheRange,
+    ::testing::Values(EdgeStartCase{"StartInColumn0", 80, 0, Key::D},
+                      EdgeStartCase{"StartInColumn3", 80, 3, Key::D},
+                      EdgeStartCase{"StartInColumn6", 80, 6, Key::D},
+                      EdgeStartCase{"NarrowLevelStartInColumn8", 30, 8, Key::A},
+                      EdgeStartCase{"NarrowLevelStartInColumn20", 30, 20, Key::A}),
+    [](const ::testing::TestParamInfo<EdgeStartCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(ViewOutsideTheRange, TheBackgroundCoversTheStripLeftOfTheLevel) {
+    std::vector<std::string> rows(22);
+    rows[19] = "...S";
+    rows[20] = std::string(60, '#');
+    resetHarness();
+    loadLevelFromRows(rows);
+    startPlay();
+    recordDrawing();
+    tick();
+    // The first copy of the background starts at or left of the window's edge.
+    const std::vector<DrawItem> copies = drawnPictures("background");
+    ASSERT_FALSE(copies.empty());
+    float left = copies.front().x;
+    for (const DrawItem& copy : copies) {
+        left = std::min(left, copy.x);
+    }
+    EXPECT_LE(left, 0.f);
+}

@@ -46,7 +46,7 @@ void PrintTo(const BackgroundCase& c, std::ostream* out) {
 
 class PlayBackground : public ::testing::TestWithParam<BackgroundCase> {};
 
-TEST_P(PlayBackground, TwoCopiesFollowTheScrollRemainder) {
+TEST_P(PlayBackground, CopiesFollowTheScrollRemainderAndCoverTheWindow) {
     const BackgroundCase& c = GetParam();
     resetHarness();
     loadLevelFromRows({""});
@@ -66,11 +66,10 @@ TEST_P(PlayBackground, TwoCopiesFollowTheScrollRemainder) {
     for (unsigned y : {100u, 350u, 500u, 640u}) {
         int wrong = 0;
         for (int x = 0; x < 1200; ++x) {
-            sf::Color expected = sf::Color::Magenta; // no copy covers it: the last frame shows
-            if (x >= c.drawnAt) {
-                const int source = (x - c.drawnAt) % 1200;
-                expected = picture.getPixel(unsigned(source), y);
-            }
+            // Left of a copy drawn right of the window's edge, the picture's tail shows:
+            // the old frame (magenta) must never show through.
+            const int source = ((x - c.drawnAt) % 1200 + 1200) % 1200;
+            const sf::Color expected = picture.getPixel(unsigned(source), y);
             wrong += !near(shot.getPixel(unsigned(x), y), expected);
         }
         EXPECT_EQ(wrong, 0) << "row " << y;
@@ -80,7 +79,7 @@ TEST_P(PlayBackground, TwoCopiesFollowTheScrollRemainder) {
 INSTANTIATE_TEST_SUITE_P(Table, PlayBackground,
                          ::testing::Values(BackgroundCase{-1290, -90}, BackgroundCase{0, 0},
                                            BackgroundCase{-2400, 0}, BackgroundCase{-1201, -1},
-                                           BackgroundCase{120, 120}));
+                                           BackgroundCase{120, 120}, BackgroundCase{210, 210}));
 
 // --- the view's way back after damage ---
 
