@@ -130,6 +130,34 @@ std::vector<std::string> drawnKeys() {
     return keys;
 }
 
+std::string describe(const DrawItem& item) {
+    std::ostringstream out;
+    if (item.kind == DrawText) {
+        out << '"' << item.text.toAnsiString() << "\" ";
+    } else if (item.kind == DrawRect) {
+        out << "rect ";
+    } else {
+        out << item.key << ' ';
+    }
+    out << '(' << item.x << ", " << item.y << ") ";
+    if (item.kind == DrawRect) {
+        out << item.width << 'x' << item.height << ' ';
+    }
+    if (item.kind == DrawText) {
+        out << "size " << item.size << " align " << item.alignment << ' ';
+    }
+    out << describe(item.color);
+    return out.str();
+}
+
+std::vector<std::string> describeDrawn(std::size_t first) {
+    std::vector<std::string> lines;
+    for (std::size_t i = first; i < drawnItems.size(); ++i) {
+        lines.push_back(describe(drawnItems[i]));
+    }
+    return lines;
+}
+
 sf::Image captureWindow() {
     sf::Texture texture;
     texture.create(window->getSize().x, window->getSize().y);

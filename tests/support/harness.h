@@ -8,6 +8,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ std::vector<DrawItem> drawnPictures(const std::string& key);
 std::vector<DrawItem> drawnTexts(const std::string& text);
 // The keys of every picture recorded, in drawing order.
 std::vector<std::string> drawnKeys();
+// One description in a line a table can spell out, with the fields its kind uses:
+//   picture: `block (1080, 600) (255, 255, 255, 255)`
+//   rect:    `rect (150, 60) 900x500 (100, 100, 100, 100)`
+//   text:    `"Instructions" (600, 200) size 32 align 1 (0, 0, 0, 255)`
+std::string describe(const DrawItem& item);
+// The descriptions of the recorded items from index `first` on.
+std::vector<std::string> describeDrawn(std::size_t first = 0);
 
 // The window's current back buffer, as drawn by the last ticks.
 sf::Image captureWindow();

@@ -1,5 +1,6 @@
 // The title screen's scripted demo: the length of each step, the pauses at the turning
-// points, and the frames in which two steps draw together.
+// points, and the calls in which two steps draw together, both as the list handed to the
+// drawer and as pixels in the real window.
 #include "app/shell.h"
 #include "common/state.h"
 #include "resources/textures.h"
@@ -8,7 +9,9 @@
 #include "ui/draw.h"
 
 #include <SFML/Graphics/Text.hpp>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -117,22 +120,108 @@ TEST_F(Demo, PauseEndsOnlyWhenMoreThan500MsHavePassed) {
     EXPECT_FALSE(demoWaiting);
 }
 
-TEST_F(Demo, LoopsThroughEveryStepAndEndsOpaque) {
+TEST_F(Demo, LoopsThroughEveryStepAndIsTranslucentOnlyOnTheWayBack) {
     std::vector<int> visited{demoState};
-    sf::Uint8 alphaDuringStep5 = 0;
+    std::vector<float> translucentAt; // x of every body drawn half-transparent
+    int otherAlphas = 0;
+    recordDrawing();
     for (int i = 0; i < 3000 && !(visited.size() > 1 && demoState == 0); ++i) {
+        drawnItems.clear();
         call();
         if (demoState != visited.back()) {
             visited.push_back(demoState);
         }
-        if (demoState == 5) {
-            alphaDuringStep5 = spriteTint("player right").a;
+        for (const DrawItem& item : drawnItems) {
+            if (item.key.rfind("player", 0) != 0) {
+                continue;
+            }
+            if (item.color.a == 120) {
+                translucentAt.push_back(item.x);
+            } else if (item.color.a != 255) {
+                ++otherAlphas;
+            }
         }
     }
     EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
     EXPECT_EQ(demoX, -60);
-    EXPECT_EQ(alphaDuringStep5, 120);
-    EXPECT_EQ(spriteTint("player right"), sf::Color(255, 255, 255, 255));
+    EXPECT_EQ(otherAlphas, 0);
+
+    // Step 5 walks back from the ball, 5 pixels a call, all the way to -60.
+    std::vector<float> wayBack;
+    for (int x = 1105; x >= -60; x -= 5) {
+        wayBack.push_back(static_cast<float>(x));
+    }
+    EXPECT_EQ(translucentAt, wayBack);
+
+    // The next loop begins opaque.
+    drawnItems.clear();
+    call();
+    const std::vector<DrawItem> body = drawnPictures("player right");
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0].x, -55);
+    EXPECT_EQ(body[0].color.a, 255);
+}
+
+const std::string opaque = " (255, 255, 255, 255)";
+
+// One recorded call: checks the row of walls along the top and the bottom that opens it,
+// and returns the descriptions of the rest of the scene.
+std::vector<std::string> sceneAfterTheWalls() {
+    std::vector<std::string> walls;
+    for (int x = 0; x <= 1170; x += 30) {
+        walls.push_back("wall (" + std::to_string(x) + ", 0)" + opaque);
+        walls.push_back("wall (" + std::to_string(x) + ", 630)" + opaque);
+    }
+    const std::vector<std::string> drawn = describeDrawn();
+    const std::size_t count = std::min(drawn.size(), walls.size());
+    EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + count), walls);
+    return std::vector<std::string>(drawn.begin() + count, drawn.end());
+}
+
+TEST_F(Demo, CallEndingAPauseListsBothSteps) {
+    demoState = 0;
+    demoX = 1050;
+    demoWaiting = true;
+    demoWaitStart = 1000;
+    fakeNowMs = 1501;
+    recordDrawing();
+    drawTitleDemo();
+    EXPECT_EQ(sceneAfterTheWalls(), (std::vector<std::string>{
+                                        // step 0, whose pause ends here
+                                        "player right (1050, 570)" + opaque,
+                                        "move right beam (1050, 570)" + opaque,
+                                        "block (1080, 600)" + opaque,
+                                        "block (1110, 600)" + opaque,
+                                        "enemy (1140, 600)" + opaque,
+                                        // step 1, with its first move
+                                        "player left block (1045, 570)" + opaque,
+                                        "move left beam (1045, 570)" + opaque,
+                                        "block (1110, 600)" + opaque,
+                                        "enemy (1140, 600)" + opaque,
+                                    }));
+}
+
+TEST_F(Demo, CallReachingTheSpikeBallListsTheBotOpaqueThenTranslucent) {
+    demoState = 4;
+    demoX = 1105;
+    recordDrawing();
+    drawTitleDemo();
+    const std::string translucent = " (255, 255, 255, 120)";
+    EXPECT_EQ(sceneAfterTheWalls(),
+              (std::vector<std::string>{
+                  // step 4 arrives at the ball
+                  "player right (1110, 570)" + opaque,
+                  "move right beam (1110, 570)" + opaque,
+                  "block (60, 600)" + opaque,
+                  "block (90, 600)" + opaque,
+                  "enemy (1140, 600)" + opaque,
+                  // step 5 takes its first step back, damaged and with no beam
+                  "player right (1105, 570)" + translucent,
+                  "block (60, 600)" + opaque,
+                  "block (90, 600)" + opaque,
+                  "enemy (1140, 600)" + opaque,
+                  "\"Bot Damaged!\" (1115, 575) size 30 align 1 (255, 0, 0, 100)",
+              }));
 }
 
 // A sprite as the scene draws it: the picture of a key at a window position, with the

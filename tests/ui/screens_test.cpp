@@ -1,5 +1,6 @@
-// The title, pause and win screens as they land in the real window, their hover
-// highlights, and the click action that leads back to the title screen.
+// The title, pause and win screens, both as the pieces handed to the drawer and as they
+// land in the real window, their hover highlights, and the click action that leads back
+// to the title screen.
 #include "app/mouse.h"
 #include "app/shell.h"
 #include "common/state.h"
@@ -11,10 +12,14 @@
 #include "world/play.h"
 
 #include <SFML/Graphics/Rect.hpp>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -252,6 +257,190 @@ INSTANTIATE_TEST_SUITE_P(
                       HoverCase{"ReturnLineFrameEnd", true, 410, 440, false, true},
                       HoverCase{"ReturnLineBelow", true, 600, 455, false, false}),
     [](const ::testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
+
+// The text lines and rectangles each screen lays over the play field or the demo, in
+// drawing order from its first rectangle on (only the panels draw rectangles here).
+const std::string blackText = " (0, 0, 0, 255)";
+const std::string greenText = " (0, 200, 0, 255)";
+
+std::string text(const std::string& line, int x, int y, int size, int align,
+                 const std::string& colour) {
+    return "\"" + line + "\" (" + std::to_string(x) + ", " + std::to_string(y) + ") size " +
+           std::to_string(size) + " align " + std::to_string(align) + colour;
+}
+
+std::string rect(int x, int y, int width, int height, const std::string& colour) {
+    return "rect (" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(width) +
+           "x" + std::to_string(height) + colour;
+}
+
+// The 3-pixel frame of a rectangle: inside along the left and top, outside along the
+// right and bottom.
+std::vector<std::string> frame(int x, int y, int width, int height) {
+    return {rect(x, y - 1, width + 3, 3, blackText), rect(x, y + height, width + 3, 3, blackText),
+            rect(x, y, 3, height + 2, blackText), rect(x + width, y, 3, height + 2, blackText)};
+}
+
+// The instructions shared by the title and the pause screen, centred on x 600.
+const std::vector<std::string> instructions = {
+    text("Instructions", 600, 200, 32, 1, blackText),
+    text("Move blocks to reach the green goal area.", 600, 250, 22, 1, blackText),
+    text("Avoid the red spike balls. If they touch you, you must restart.", 600, 275, 22, 1,
+         blackText),
+    text("While moving, your momentum increases to help you make certain jumps.", 600, 300, 22, 1,
+         blackText),
+    text("A/D = Left/Right", 600, 350, 22, 1, blackText),
+    text("W = Jump, S = Fall Fast", 600, 375, 22, 1, blackText),
+    text("(Or Arrow Keys)", 600, 400, 22, 1, blackText),
+    text("Space = Pick Up and Place Blocks", 600, 425, 22, 1, blackText),
+    text("ESC = Pause and Resume", 600, 450, 22, 1, blackText),
+};
+
+// The credits, right-aligned on x 1040.
+const std::vector<std::string> credits = {
+    text("Programmer: Dorwick", 1040, 520, 15, 3, blackText),
+    text("Graphics: Fenmaril and Dorwick", 1040, 535, 15, 3, blackText),
+};
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+struct PanelCase {
+    const char* name;
+    void (*show)(); // from a fresh start to the tick before the one that is looked at
+    std::vector<std::string> pieces;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Panel : public ScreenShots, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(Panel, ListsItsRectanglesPictureAndLinesInOrder) {
+    const PanelCase& c = GetParam();
+    c.show();
+    recordDrawing();
+    tick();
+    const auto firstRect = std::find_if(drawnItems.begin(), drawnItems.end(),
+                                        [](const DrawItem& item) { return item.kind == DrawRect; });
+    EXPECT_EQ(describeDrawn(static_cast<std::size_t>(firstRect - drawnItems.begin())), c.pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Panel,
+    ::testing::Values(
+        PanelCase{"Title",
+                  [] {},
+                  joined({{rect(150, 60, 900, 500, " (100, 100, 100, 100)")},
+                          frame(150, 60, 900, 500),
+                          {"title (290, 80) (255, 255, 255, 255)"},
+                          instructions,
+                          {text("Press Space to Begin", 600, 500, 25, 1, greenText)},
+                          credits})},
+        PanelCase{"Pause",
+                  [] {
+                      startPlay();
+                      tick();
+                      paused = true;
+                  },
+                  joined({{rect(150, 60, 900, 500, " (100, 100, 100, 200)")},
+                          frame(150, 60, 900, 500),
+                          {text("PAUSED", 605, 100, 45, 1, blackText)},
+                          instructions,
+                          {text("Press Escape to Resume", 600, 500, 25, 1, greenText)},
+                          frame(160, 70, 150, 26),
+                          {text("Back to Menu", 235, 70, 21, 1, blackText)},
+                          credits})},
+        PanelCase{
+            "Win",
+            [] {
+                startPlay();
+                tick();
+                levelWon = true;
+            },
+            joined({{rect(250, 200, 700, 280, " (100, 100, 100, 220)")},
+                    frame(250, 200, 700, 280),
+                    {
+                        text("You Win!", 600, 205, 30, 1, greenText),
+                        text("Did you know that you can make your own level?", 600, 240, 19, 1,
+                             blackText),
+                        text("In the Kelvane folder, open the level editor folder.", 600, 260,
+                             19, 1, blackText),
+                        text("There you will find the Level Editor Instructions.", 600, 280, 19,
+                             1, blackText),
+                        text("Follow those and you can make and play you own Kelvane level!", 600,
+                             300, 19, 1, blackText),
+                        text("Kelvane Folder Location:", 600, 330, 19, 1, blackText),
+                        text(R"("C:\Users\{Your Username}\AppData\Roaming\Ostrel\Kelvane")", 600,
+                             350, 19, 1, blackText),
+                        text(R"((To access AppData, right click on the start menu and click "Run".)",
+                             600, 370, 19, 1, blackText),
+                        text("Then type %appdata% and press enter.)", 600, 390, 19, 1, blackText),
+                    },
+                    frame(406, 430, 386, 25),
+                    {text("Click HERE to return to the Main Menu.", 600, 430, 21, 1, blackText)}})}),
+    [](const ::testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
+
+struct ButtonCase {
+    const char* name;
+    bool winScreen; // else the pause screen
+    int pointerX, pointerY;
+    bool outside;
+    bool green;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ButtonLabel : public ScreenShots, public ::testing::WithParamInterface<ButtonCase> {};
+
+// The hover areas: "Back to Menu" (160..310 x 70..96), the win screen's return line the
+// whole of its frame (406..792 x 430..455); right and bottom edges lie outside.
+TEST_P(ButtonLabel, IsGreenOnlyWhileThePointerIsOverIt) {
+    const ButtonCase& c = GetParam();
+    startPlay();
+    tick();
+    paused = !c.winScreen;
+    levelWon = c.winScreen;
+    pointAt(c.pointerX, c.pointerY, c.outside);
+    recordDrawing();
+    tick();
+
+    const std::vector<DrawItem> label =
+        drawnTexts(c.winScreen ? "Click HERE to return to the Main Menu." : "Back to Menu");
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_EQ(describe(label[0].color), describe(c.green ? green : black));
+    // The pause screen's credits, drawn after the button, are black again.
+    for (const char* after : {"Programmer: Dorwick", "Graphics: Fenmaril and Dorwick"}) {
+        for (const DrawItem& item : drawnTexts(after)) {
+            EXPECT_EQ(describe(item.color), describe(black)) << after;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ButtonLabel,
+    ::testing::Values(ButtonCase{"BackToMenuTopLeftCorner", false, 160, 70, false, true},
+                      ButtonCase{"BackToMenuLastPixel", false, 309, 95, false, true},
+                      ButtonCase{"BackToMenuLeftOfIt", false, 159, 80, false, false},
+                      ButtonCase{"BackToMenuAboveIt", false, 200, 69, false, false},
+                      ButtonCase{"BackToMenuRightEdge", false, 310, 80, false, false},
+                      ButtonCase{"BackToMenuBottomEdge", false, 200, 96, false, false},
+                      ButtonCase{"BackToMenuPointerOutside", false, 200, 80, true, false},
+                      ButtonCase{"ReturnLineFrameCorner", true, 406, 430, false, true},
+                      ButtonCase{"ReturnLineLastPixel", true, 791, 454, false, true},
+                      ButtonCase{"ReturnLineLeftOfIt", true, 405, 440, false, false},
+                      ButtonCase{"ReturnLineRightEdge", true, 792, 440, false, false},
+                      ButtonCase{"ReturnLineBottomEdge", true, 600, 455, false, false},
+                      ButtonCase{"ReturnLinePointerOutside", true, 600, 440, true, false}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 struct ClickCase {
     const char* name;
