@@ -7,6 +7,7 @@
 #include "support/harness.h"
 #include "ui/demo.h"
 #include "ui/draw.h"
+#include "ui/screens.h"
 
 #include <SFML/Graphics/Text.hpp>
 #include <algorithm>
@@ -335,6 +336,40 @@ TEST_F(DemoFrame, CallReachingTheSpikeBallDrawsOpaqueThenTranslucent) {
     const sf::IntRect area(1095, 570, 45, 60);
     EXPECT_EQ(misses(shot, scene, area, skipTop, skipBottom), 0);
     EXPECT_GT(misses(shot, bothOpaque, area, skipTop, skipBottom), 20);
+}
+
+} // namespace
+
+namespace {
+
+// The damaged look is a tint on the pictures the demo shares with play: a return to the
+// menu during a damage must not carry it into the scene.
+TEST(DemoAfterPlay, BackToTheMenuWhileDamagedShowsTheDemoOpaque) {
+    playOn({{10, 7, "S"}, {11, 0, std::string(40, '#')}});
+    for (const char* key :
+         {"player left", "player right", "player left block", "player right block"}) {
+        tintSprite(key, 255, 120); // the look of a damaged bot
+    }
+    // Pause, then "Back to Menu", as the mouse thread's click action does it.
+    paused = true;
+    mouseState.x = 200;
+    mouseState.y = 80;
+    handleMouseClick();
+    ASSERT_TRUE(onTitleScreen);
+
+    recordDrawing();
+    demoState = 1; // the step that carries a block, so both of the demo's bodies show
+    demoX = 500;
+    tick();
+    demoState = 0;
+    tick();
+    for (const char* key : {"player left block", "player right"}) {
+        const std::vector<DrawItem> drawn = drawnPictures(key);
+        ASSERT_FALSE(drawn.empty()) << key;
+        for (const DrawItem& item : drawn) {
+            EXPECT_EQ(item.color.a, 255) << key << " at " << item.x;
+        }
+    }
 }
 
 } // namespace
