@@ -7,7 +7,7 @@ SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 
 # What building and playing needs.
-PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev
+PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev libpng-dev
 # What testing needs on top: GoogleTest, the virtual X server with Mesa's software
 # OpenGL, and the tools the end-to-end tests drive the game with.
 TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils

@@ -1,0 +1,37 @@
+// Reading pictures: every PNG the game shows or builds a level from is read here, and is
+// refused with a one-line reason unless it is a whole, undamaged PNG of a sane size.
+#pragma once
+
+#include <SFML/Graphics/Image.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The largest decoded picture is 256 MiB at 4 bytes a pixel (8-bit RGBA): 64 Mi pixels. Reading
+// one costs at most that twice over (the decoded rows, then sf::Image's own copy) or once plus
+// the file, so a picture never takes more than about 600 MB to load. It also keeps
+// width * height * 4 within the unsigned arithmetic sf::Image indexes its pixels with.
+constexpr std::uint64_t maxPicturePixels = 64ull * 1024 * 1024;
+// Each side on its own: a level is one pixel per column and as long as its maker likes, so
+// 2,000,000 columns; height gets the same bound. Both sit far inside PNG's 2^31 - 1 and
+// sf::Image's unsigned sizes. A texture has a further, smaller limit set by the graphics card,
+// which sf::Texture checks itself.
+constexpr std::uint32_t maxPictureWidth = 2000000;
+constexpr std::uint32_t maxPictureHeight = 2000000;
+// The largest file read into memory: the largest picture stored with no compression at all
+// (256 MiB of pixels plus a filter byte a row) fits, with room for metadata.
+constexpr std::uint64_t maxPictureFileBytes = 320ull * 1024 * 1024;
+
+// Reads the PNG file at path into image as 8-bit RGBA, the samples exactly as stored (no
+// gamma or colour profile applied; 16-bit samples keep their high byte). Anything but a
+// regular file is refused before a byte is read, so a FIFO or a device never blocks.
+// On failure image is left 0 x 0 and problem says what is wrong in a few words
+// ("no such file", "cut short", "damaged (IDAT: CRC error)", ...); on success it is empty.
+bool readPngFile(const std::string& path, sf::Image& image, std::string& problem);
+// The same for a PNG already in memory.
+bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem);
+// The one line that reports a picture's problem, without a line break:
+// kelvane: "level editor/blueprint.png": not a PNG picture (it looks like a JPEG)
+std::string describeImageProblem(const std::string& path, const std::string& problem);
+// readPngFile that reports a failure as that line on std::cerr.
+bool loadPicture(const std::string& path, sf::Image& image);

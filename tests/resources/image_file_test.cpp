@@ -1,0 +1,757 @@
+// The picture reader: good PNGs of every layout give exactly SFML's pixels, and damaged,
+// foreign, oversized or non-file inputs are refused with an empty image and a clear reason.
+// Every picture is made here with libpng's writer or by hand, in a scratch folder.
+#include "resources/image_file.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <algorithm>
+#include <chrono>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <png.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A fresh folder under the system's temporary folder, removed with everything in it when
+// the test ends, failed or not.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kelvane-image-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path.empty()) {
+            fs::remove_all(path, ignored);
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
+class ImageFile : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(scratch.path.empty()) << "no scratch folder"; }
+
+    std::string pathOf(const std::string& name) const { return (scratch.path / name).string(); }
+
+    std::string write(const std::string& name, const Bytes& bytes) const {
+        const std::string path = pathOf(name);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(out.good()) << path;
+        return path;
+    }
+
+    ScratchFolder scratch;
+};
+
+// ---- Writing PNGs with libpng ----
+
+// One PNG layout to write. Samples are random but fixed by the seed.
+struct PngLayout {
+    std::string name;
+    int colourType;
+    int bitDepth;
+    bool interlaced;
+    unsigned width;
+    unsigned height;
+    int paletteSize;   // palette layouts: entries in PLTE
+    int alphaEntries;  // palette layouts: leading entries given an alpha by tRNS (0: no tRNS)
+    bool keyColour;    // grey and RGB layouts: tRNS makes the first pixel's colour transparent
+    bool colourChunks; // gAMA 1.0 and a text chunk, neither of which may change a pixel
+};
+
+int channelsOf(int colourType) {
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// Everything the writer needs, made before setjmp so no live object is skipped by a longjmp.
+struct PngContents {
+    PngLayout layout;
+    std::vector<Bytes> rows; // packed exactly as stored in the file
+    std::vector<png_color> palette;
+    Bytes alphas;
+    png_color_16 key{};
+    std::vector<png_bytep> rowPointers;
+};
+
+void appendToBytes(png_structp png, png_bytep data, std::size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+bool writeUnderSetjmp(png_structp png, png_infop info, PngContents& contents) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    const PngLayout& layout = contents.layout;
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!contents.palette.empty()) {
+        png_set_PLTE(png, info, contents.palette.data(), static_cast<int>(contents.palette.size()));
+    }
+    if (!contents.alphas.empty()) {
+        png_set_tRNS(png, info, contents.alphas.data(), static_cast<int>(contents.alphas.size()),
+                     nullptr);
+    }
+    if (layout.keyColour) {
+        png_set_tRNS(png, info, nullptr, 0, &contents.key);
+    }
+    static char comment[] = "Comment";
+    static char text[] = "made by the picture reader's tests";
+    png_text note{};
+    if (layout.colourChunks) {
+        png_set_gAMA(png, info, 1.0);
+        note.compression = PNG_TEXT_COMPRESSION_NONE;
+        note.key = comment;
+        note.text = text;
+        png_set_text(png, info, &note, 1);
+    }
+    png_write_info(png, info);
+    png_write_image(png, contents.rowPointers.data());
+    png_write_end(png, info);
+    return true;
+}
+
+Bytes writePng(PngContents& contents) {
+    for (Bytes& row : contents.rows) {
+        contents.rowPointers.push_back(row.data());
+    }
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        ADD_FAILURE() << "libpng could not start a writer";
+        return {};
+    }
+    png_set_write_fn(png, &out, appendToBytes, flushNothing);
+    // The writer would hold pictures to libpng's default limits, below the reader's.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Indices past the palette are allowed here, so a test can write one on purpose.
+    png_set_check_for_invalid_index(png, 0);
+    const bool written = writeUnderSetjmp(png, info, contents);
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        ADD_FAILURE() << "libpng could not write " << contents.layout.name;
+        return {};
+    }
+    return out;
+}
+
+// Random samples for the layout; key colours are taken from the first pixel, which is also
+// copied to the last pixel so more than one pixel matches it.
+PngContents makeContents(const PngLayout& layout, unsigned seed) {
+    std::mt19937 random(seed);
+    PngContents contents;
+    contents.layout = layout;
+    const int depth = layout.bitDepth;
+    const int bitsPerPixel = channelsOf(layout.colourType) * depth;
+    const std::size_t rowBytes = (std::size_t{layout.width} * bitsPerPixel + 7) / 8;
+    const bool palette = layout.colourType == PNG_COLOR_TYPE_PALETTE;
+    for (unsigned y = 0; y < layout.height; ++y) {
+        Bytes row(rowBytes, 0);
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            row[i] = static_cast<unsigned char>(random());
+        }
+        if (palette) {
+            std::fill(row.begin(), row.end(), 0);
+            for (unsigned x = 0; x < layout.width; ++x) {
+                const unsigned index = random() % static_cast<unsigned>(layout.paletteSize);
+                const unsigned bit = x * static_cast<unsigned>(depth);
+                row[bit / 8] |= static_cast<unsigned char>(index << (8 - depth - bit % 8));
+            }
+        }
+        contents.rows.push_back(row);
+    }
+    for (int i = 0; i < layout.paletteSize; ++i) {
+        contents.palette.push_back(png_color{static_cast<png_byte>(random()),
+                                             static_cast<png_byte>(random()),
+                                             static_cast<png_byte>(random())});
+    }
+    for (int i = 0; i < layout.alphaEntries; ++i) {
+        contents.alphas.push_back(static_cast<unsigned char>(random()));
+    }
+    if (layout.keyColour) {
+        Bytes& first = contents.rows.front();
+        const std::size_t pixelBytes = static_cast<std::size_t>(bitsPerPixel) / 8;
+        if (depth >= 8) {
+            Bytes& last = contents.rows.back();
+            std::copy(first.begin(), first.begin() + pixelBytes, last.end() - pixelBytes);
+        }
+        auto sample = [&](int channel) -> png_uint_16 {
+            if (depth == 16) {
+                return static_cast<png_uint_16>(first[channel * 2] << 8 | first[channel * 2 + 1]);
+            }
+            if (depth == 8) {
+                return first[channel];
+            }
+            return static_cast<png_uint_16>(first[0] >> (8 - depth));
+        };
+        if (layout.colourType == PNG_COLOR_TYPE_GRAY) {
+            contents.key.gray = sample(0);
+        } else {
+            contents.key.red = sample(0);
+            contents.key.green = sample(1);
+            contents.key.blue = sample(2);
+        }
+        // At 16 bits, the second pixel differs from the key in its low byte only: it must
+        // stay opaque, as the key is compared on all 16 bits.
+        if (depth == 16 && layout.width > 1) {
+            std::copy(first.begin(), first.begin() + pixelBytes, first.begin() + pixelBytes);
+            first[pixelBytes + 1] ^= 1;
+        }
+    }
+    return contents;
+}
+
+Bytes encodePng(const PngLayout& layout, unsigned seed = 1) {
+    PngContents contents = makeContents(layout, seed);
+    return writePng(contents);
+}
+
+PngLayout plain(const std::string& name, int colourType, int bitDepth, unsigned width = 37,
+                unsigned height = 23) {
+    return PngLayout{name, colourType, bitDepth, false, width, height, 0, 0, false, false};
+}
+
+// ---- Taking PNGs apart and putting them back together ----
+
+void putUint32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<unsigned char>(value >> shift));
+    }
+}
+
+std::uint32_t getUint32(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// A chunk with its length and a correct CRC.
+Bytes chunk(const std::string& type, const Bytes& data) {
+    Bytes out;
+    putUint32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+    crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    putUint32(out, static_cast<std::uint32_t>(crc));
+    return out;
+}
+
+const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct ChunkSpan {
+    std::string type;
+    std::size_t start; // offset of the length field
+    std::size_t length;
+    std::size_t dataStart() const { return start + 8; }
+};
+
+std::vector<ChunkSpan> chunksOf(const Bytes& png) {
+    std::vector<ChunkSpan> chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        ChunkSpan span{std::string(png.begin() + at + 4, png.begin() + at + 8), at,
+                       getUint32(png, at)};
+        chunks.push_back(span);
+        at += 12 + span.length;
+    }
+    return chunks;
+}
+
+const ChunkSpan& firstChunk(const std::vector<ChunkSpan>& chunks, const std::string& type) {
+    for (const ChunkSpan& span : chunks) {
+        if (span.type == type) {
+            return span;
+        }
+    }
+    ADD_FAILURE() << "no " << type << " chunk";
+    return chunks.front();
+}
+
+// The picture's whole compressed stream, from all its IDAT chunks.
+Bytes imageData(const Bytes& png) {
+    Bytes stream;
+    for (const ChunkSpan& span : chunksOf(png)) {
+        if (span.type == "IDAT") {
+            stream.insert(stream.end(), png.begin() + span.dataStart(),
+                          png.begin() + span.dataStart() + span.length);
+        }
+    }
+    return stream;
+}
+
+// The same PNG with its image data replaced by one IDAT chunk holding stream, CRC correct.
+Bytes withImageData(const Bytes& png, const Bytes& stream) {
+    Bytes out(png.begin(), png.begin() + 8);
+    bool placed = false;
+    for (const ChunkSpan& span : chunksOf(png)) {
+        if (span.type == "IDAT" || span.type == "IEND") {
+            if (!placed) {
+                const Bytes idat = chunk("IDAT", stream);
+                out.insert(out.end(), idat.begin(), idat.end());
+                placed = true;
+            }
+            continue;
+        }
+        out.insert(out.end(), png.begin() + span.start,
+                   png.begin() + span.start + 12 + span.length);
+    }
+    const Bytes iend = chunk("IEND", {});
+    out.insert(out.end(), iend.begin(), iend.end());
+    return out;
+}
+
+// A PNG whose header declares width x height RGBA; its image data is a token few bytes.
+Bytes headerOnlyPng(std::uint32_t width, std::uint32_t height) {
+    Bytes ihdr;
+    putUint32(ihdr, width);
+    putUint32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, 0});
+    Bytes out = signature;
+    for (const Bytes& part :
+         {chunk("IHDR", ihdr), chunk("IDAT", {0x78, 0x9C, 0x03, 0x00}), chunk("IEND", {})}) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+Bytes flipBit(Bytes bytes, std::size_t at, int bit = 0) {
+    bytes[at] ^= static_cast<unsigned char>(1 << bit);
+    return bytes;
+}
+
+Bytes cut(const Bytes& bytes, std::size_t length) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// ---- Reading ----
+
+// readPngFile with a watchdog: a reader stuck on a FIFO is released by a writer that comes and
+// goes, so a regression fails the test instead of hanging it.
+bool readWithin(const std::string& path, sf::Image& image, std::string& problem) {
+    auto pending =
+        std::async(std::launch::async, [&] { return readPngFile(path, image, problem); });
+    if (pending.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "still reading " << path << " after 5 seconds";
+        const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            close(writer);
+        }
+    }
+    return pending.get();
+}
+
+// A picture that a failed read must throw away.
+sf::Image stalePicture() {
+    sf::Image image;
+    image.create(3, 2, sf::Color::Red);
+    return image;
+}
+
+std::string describePixel(const sf::Image& image, unsigned x, unsigned y) {
+    const sf::Color c = image.getPixel(x, y);
+    std::ostringstream out;
+    out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+    return out.str();
+}
+
+void expectSamePixels(const sf::Image& want, const sf::Image& got) {
+    ASSERT_EQ(got.getSize(), want.getSize());
+    const unsigned width = want.getSize().x;
+    const std::size_t bytes = std::size_t{width} * want.getSize().y * 4;
+    const sf::Uint8* a = want.getPixelsPtr();
+    const sf::Uint8* b = got.getPixelsPtr();
+    for (std::size_t i = 0; i < bytes; i += 4) {
+        if (std::memcmp(a + i, b + i, 4) != 0) {
+            const unsigned x = static_cast<unsigned>(i / 4 % width);
+            const unsigned y = static_cast<unsigned>(i / 4 / width);
+            FAIL() << "pixel (" << x << ", " << y << ") is " << describePixel(got, x, y)
+                   << ", SFML reads " << describePixel(want, x, y);
+        }
+    }
+}
+
+// ---- Good pictures ----
+
+std::vector<PngLayout> goodLayouts() {
+    const int grey = PNG_COLOR_TYPE_GRAY;
+    const int greyAlpha = PNG_COLOR_TYPE_GRAY_ALPHA;
+    const int rgb = PNG_COLOR_TYPE_RGB;
+    const int rgba = PNG_COLOR_TYPE_RGB_ALPHA;
+    const int palette = PNG_COLOR_TYPE_PALETTE;
+    std::vector<PngLayout> layouts = {
+        plain("RGB", rgb, 8),
+        plain("RGBA", rgba, 8),
+        plain("grey", grey, 8),
+        plain("grey 1-bit", grey, 1),
+        plain("grey 2-bit", grey, 2),
+        plain("grey 4-bit", grey, 4),
+        plain("grey+alpha", greyAlpha, 8),
+        plain("RGB 16-bit", rgb, 16),
+        plain("RGBA 16-bit", rgba, 16),
+        plain("grey 16-bit", grey, 16),
+        plain("grey+alpha 16-bit", greyAlpha, 16),
+        plain("single pixel", rgb, 8, 1, 1),
+        {"palette", palette, 8, false, 37, 23, 200, 0, false, false},
+        {"palette with a tRNS shorter than it", palette, 8, false, 37, 23, 200, 77, false, false},
+        {"palette 1-bit with tRNS", palette, 1, false, 37, 23, 2, 1, false, false},
+        {"palette 2-bit", palette, 2, false, 37, 23, 4, 0, false, false},
+        {"palette 4-bit with tRNS", palette, 4, false, 37, 23, 16, 16, false, false},
+        {"grey key colour", grey, 8, false, 37, 23, 0, 0, true, false},
+        {"grey 2-bit key colour", grey, 2, false, 37, 23, 0, 0, true, false},
+        {"grey 16-bit key colour", grey, 16, false, 37, 23, 0, 0, true, false},
+        {"RGB key colour", rgb, 8, false, 37, 23, 0, 0, true, false},
+        {"RGB 16-bit key colour", rgb, 16, false, 37, 23, 0, 0, true, false},
+        {"RGB with gamma 1.0 and text", rgb, 8, false, 37, 23, 0, 0, false, true},
+        {"palette with gamma 1.0 and text", palette, 8, false, 37, 23, 64, 10, false, true},
+        {"RGBA interlaced", rgba, 8, true, 37, 23, 0, 0, false, false},
+        {"grey 1-bit interlaced", grey, 1, true, 37, 23, 0, 0, false, false},
+        {"grey 16-bit interlaced", grey, 16, true, 37, 23, 0, 0, false, false},
+        {"grey+alpha interlaced", greyAlpha, 8, true, 37, 23, 0, 0, false, false},
+        {"palette 4-bit interlaced with tRNS", palette, 4, true, 37, 23, 16, 9, false, false},
+        {"RGB key colour interlaced", rgb, 8, true, 37, 23, 0, 0, true, false},
+        {"RGB 16-bit interlaced with key colour", rgb, 16, true, 9, 1, 0, 0, true, false},
+        // Sizes that leave some of the seven passes empty.
+        {"interlaced single pixel", rgba, 8, true, 1, 1, 0, 0, false, false},
+        {"interlaced 3 x 2", rgb, 8, true, 3, 2, 0, 0, false, false},
+        {"interlaced 1 x 9", grey, 8, true, 1, 9, 0, 0, false, false},
+    };
+    return layouts;
+}
+
+TEST_F(ImageFile, EveryLayoutGivesExactlySfmlsPixels) {
+    unsigned seed = 1;
+    for (const PngLayout& layout : goodLayouts()) {
+        SCOPED_TRACE(layout.name);
+        const std::string path =
+            write("layout " + std::to_string(seed) + ".png", encodePng(layout, seed));
+        ++seed;
+        sf::Image reference;
+        ASSERT_TRUE(reference.loadFromFile(path));
+
+        sf::Image image = stalePicture();
+        std::string problem = "stale";
+        EXPECT_TRUE(readPngFile(path, image, problem));
+        EXPECT_EQ(problem, "");
+        expectSamePixels(reference, image);
+    }
+}
+
+// Independent of SFML: the values follow from the samples written.
+TEST_F(ImageFile, SixteenBitSamplesKeepTheirHighByteAndKeysCompareAllSixteenBits) {
+    PngContents contents =
+        makeContents({"two pixels", PNG_COLOR_TYPE_RGB, 16, false, 2, 1, 0, 0, true, false}, 7);
+    const Bytes& row = contents.rows[0];
+    const std::string path = write("sixteen.png", writePng(contents));
+
+    sf::Image image;
+    std::string problem;
+    ASSERT_TRUE(readPngFile(path, image, problem)) << problem;
+    ASSERT_EQ(image.getSize(), sf::Vector2u(2, 1));
+    for (unsigned x = 0; x < 2; ++x) {
+        const sf::Color c = image.getPixel(x, 0);
+        EXPECT_EQ(c.r, row[x * 6]);
+        EXPECT_EQ(c.g, row[x * 6 + 2]);
+        EXPECT_EQ(c.b, row[x * 6 + 4]);
+    }
+    // The first pixel is the key; the second differs from it in one low bit only.
+    EXPECT_EQ(image.getPixel(0, 0).a, 0);
+    EXPECT_EQ(image.getPixel(1, 0).a, 255);
+}
+
+// The widest level reads whole, which also needs libpng's own default limit (a million
+// columns) lifted.
+TEST_F(ImageFile, WidestPictureIsReadWhole) {
+    // Black at 1 bit a pixel keeps the file small; the last pixel is white, so the whole row
+    // must have arrived.
+    PngContents contents;
+    contents.layout = plain("widest", PNG_COLOR_TYPE_GRAY, 1, maxPictureWidth, 1);
+    contents.rows.assign(1, Bytes((maxPictureWidth + 7) / 8, 0));
+    contents.rows[0].back() = static_cast<unsigned char>(0x80 >> ((maxPictureWidth - 1) % 8));
+    const std::string path = write("widest.png", writePng(contents));
+
+    sf::Image image;
+    std::string problem;
+    ASSERT_TRUE(readPngFile(path, image, problem)) << problem;
+    ASSERT_EQ(image.getSize(), sf::Vector2u(maxPictureWidth, 1));
+    EXPECT_EQ(image.getPixel(0, 0), sf::Color::Black);
+    EXPECT_EQ(image.getPixel(maxPictureWidth - 2, 0), sf::Color::Black);
+    EXPECT_EQ(image.getPixel(maxPictureWidth - 1, 0), sf::Color::White);
+}
+
+// A header exactly at a limit passes the size checks and is refused only later, for its token
+// image data; one pixel more is refused as too large (see the refusals).
+TEST_F(ImageFile, HeadersAtTheLimitsPassTheSizeChecks) {
+    const std::uint32_t fullWidth = 65536;
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+    } sizes[] = {
+        {maxPictureWidth, 1},
+        {1, maxPictureHeight},
+        {fullWidth, static_cast<std::uint32_t>(maxPicturePixels / fullWidth)},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const Bytes png = headerOnlyPng(size.width, size.height);
+        sf::Image image = stalePicture();
+        std::string problem;
+        EXPECT_FALSE(decodePng(png.data(), png.size(), image, problem));
+        EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0));
+        EXPECT_EQ(problem.find("too large"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("image data"), std::string::npos) << problem;
+    }
+}
+
+// ---- Refusals ----
+
+// A palette picture whose pixels use indices up to 2^depth - 1 but whose palette is shorter.
+Bytes indexPastPalette(int depth) {
+    const int indices = 1 << depth;
+    PngContents contents = makeContents(
+        {"short palette", PNG_COLOR_TYPE_PALETTE, depth, false, 9, 5, indices, 0, false, false}, 3);
+    std::fill(contents.rows.back().begin(), contents.rows.back().end(), 0xFF);
+    contents.palette.resize(static_cast<std::size_t>(indices / 2));
+    return writePng(contents);
+}
+
+// An opaque palette picture given a tRNS chunk with more entries than the palette has.
+Bytes tRNSLongerThanPalette() {
+    Bytes png =
+        encodePng({"four colours", PNG_COLOR_TYPE_PALETTE, 8, false, 9, 5, 4, 0, false, false});
+    const ChunkSpan plte = firstChunk(chunksOf(png), "PLTE");
+    const Bytes trns = chunk("tRNS", Bytes(5, 0));
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(plte.start + 12 + plte.length),
+               trns.begin(), trns.end());
+    return png;
+}
+
+// The same image data as stream with some zero bytes more than the picture needs.
+Bytes withExtraData(const Bytes& stream, std::size_t rawSize) {
+    Bytes raw(rawSize + 300, 0);
+    uLongf unpacked = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &unpacked, stream.data(), stream.size()), Z_OK);
+    EXPECT_EQ(unpacked, rawSize);
+    Bytes packed(compressBound(raw.size()));
+    uLongf packedSize = packed.size();
+    EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), raw.size()), Z_OK);
+    packed.resize(packedSize);
+    return packed;
+}
+
+struct Refusal {
+    std::string name;
+    std::string path;
+    std::string word; // a word the problem must contain
+    Bytes bytes;      // without a path: the contents of a file made for the case, which is
+                      // also decoded from memory
+};
+
+TEST_F(ImageFile, RefusalsLeaveAnEmptyImageAndSayWhy) {
+    PngLayout baseLayout{"base", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64, 0, 0, false, true};
+    const Bytes good = encodePng(baseLayout);
+    const std::vector<ChunkSpan> chunks = chunksOf(good);
+    const ChunkSpan& ihdr = firstChunk(chunks, "IHDR");
+    const ChunkSpan& idat = firstChunk(chunks, "IDAT");
+    const ChunkSpan& text = firstChunk(chunks, "tEXt");
+    const Bytes stream = imageData(good);
+    ASSERT_GT(stream.size(), 1000u);
+
+    sf::Image sample;
+    sample.create(4, 4, sf::Color(10, 20, 30));
+    ASSERT_TRUE(sample.saveToFile(pathOf("photo.jpg")));
+    ASSERT_TRUE(sample.saveToFile(pathOf("bitmap.bmp")));
+    ASSERT_TRUE(sample.saveToFile(pathOf("targa.tga")));
+    ASSERT_EQ(mkfifo(pathOf("fifo.png").c_str(), 0600), 0);
+    fs::create_directory(pathOf("folder.png"));
+
+    std::mt19937 random(99);
+    Bytes noise(1000);
+    for (unsigned char& byte : noise) {
+        byte = static_cast<unsigned char>(random());
+    }
+    noise[0] = 0x00;
+    const std::string html = "<!DOCTYPE html>\n<html><body>Not Found</body></html>\n";
+    // Signature bytes as a text-mode copy leaves them: CR LF turned into LF.
+    Bytes textMode = good;
+    textMode.erase(textMode.begin() + 4);
+    Bytes badDeflateCheck = stream;
+    badDeflateCheck[stream.size() - 1] ^= 0xFF;
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0};
+
+    std::vector<Refusal> cases = {
+        {"missing file", pathOf("missing.png"), "no such file", {}},
+        {"file under a file", pathOf("photo.jpg") + "/child.png", "no such file", {}},
+        {"empty file", "", "empty", {}},
+        {"directory", pathOf("folder.png"), "directory", {}},
+        {"FIFO", pathOf("fifo.png"), "FIFO", {}},
+        {"random bytes", "", "not a PNG", noise},
+        {"JPEG", pathOf("photo.jpg"), "JPEG", {}},
+        {"BMP", pathOf("bitmap.bmp"), "BMP", {}},
+        {"TGA", pathOf("targa.tga"), "TGA", {}},
+        {"GIF", "", "GIF", gif},
+        {"web page", "", "text", Bytes(html.begin(), html.end())},
+        {"signature after a text-mode copy", "", "signature", textMode},
+        {"cut inside the signature", "", "cut short", cut(good, 4)},
+        {"cut after the signature", "", "cut short", cut(good, 8)},
+        {"cut inside IHDR", "", "cut short", cut(good, 20)},
+        {"cut after IHDR", "", "cut short", cut(good, ihdr.start + 25)},
+        {"cut inside IDAT", "", "cut short", cut(good, idat.dataStart() + idat.length / 2)},
+        {"cut before IEND", "", "cut short", cut(good, good.size() - 12)},
+        {"cut inside IEND's CRC", "", "cut short", cut(good, good.size() - 1)},
+        {"bit flipped in IDAT", "", "CRC", flipBit(good, idat.dataStart() + idat.length / 2, 3)},
+        {"bit flipped in IHDR", "", "CRC", flipBit(good, ihdr.dataStart() + 9)},
+        {"bit flipped in a text chunk", "", "CRC", flipBit(good, text.dataStart() + 2)},
+        {"compressed stream cut, CRCs right", "", "image data",
+         withImageData(good, cut(stream, stream.size() / 2))},
+        {"compressed stream's own checksum wrong, CRCs right", "", "damaged",
+         withImageData(good, badDeflateCheck)},
+        {"more image data than the picture holds", "", "image data",
+         withImageData(good,
+                       withExtraData(stream, baseLayout.height * (1 + baseLayout.width * 4)))},
+        {"palette index past an 8-bit palette", "", "palette", indexPastPalette(8)},
+        {"palette index past a 2-bit palette", "", "palette", indexPastPalette(2)},
+        {"tRNS longer than the palette", "", "tRNS", tRNSLongerThanPalette()},
+        {"100000 x 100000", "", "100000 x 100000", headerOnlyPng(100000, 100000)},
+        {"one pixel more than allowed", "", "too large",
+         headerOnlyPng(65536, static_cast<std::uint32_t>(maxPicturePixels / 65536 + 1))},
+        {"one column too wide", "", "wide", headerOnlyPng(maxPictureWidth + 1, 1)},
+        {"one row too high", "", "high", headerOnlyPng(1, maxPictureHeight + 1)},
+    };
+    if (fs::exists("/dev/null")) {
+        cases.push_back({"device", "/dev/null", "device", {}});
+    }
+
+    int index = 0;
+    for (Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
+        const bool fromBytes = refusal.path.empty();
+        if (fromBytes) {
+            refusal.path = write("case " + std::to_string(index++) + ".png", refusal.bytes);
+        }
+        sf::Image image = stalePicture();
+        std::string problem = "stale";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(readWithin(refusal.path, image, problem));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0));
+        EXPECT_NE(problem.find(refusal.word), std::string::npos) << problem;
+
+        if (fromBytes) {
+            sf::Image fromMemory = stalePicture();
+            std::string memoryProblem;
+            EXPECT_FALSE(
+                decodePng(refusal.bytes.data(), refusal.bytes.size(), fromMemory, memoryProblem));
+            EXPECT_EQ(fromMemory.getSize(), sf::Vector2u(0, 0));
+            EXPECT_EQ(memoryProblem, problem);
+        }
+    }
+}
+
+// Every byte of a PNG is covered by its signature or a chunk's CRC, so no single flipped bit
+// and no cut may give a picture.
+TEST_F(ImageFile, NoSingleBitFlipOrCutGoesUnnoticed) {
+    const Bytes good =
+        encodePng({"small", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 4, 3, 0, 0, false, true});
+    ASSERT_FALSE(good.empty());
+    sf::Image image;
+    std::string problem;
+    ASSERT_TRUE(decodePng(good.data(), good.size(), image, problem)) << problem;
+
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const Bytes damaged = flipBit(good, at, bit);
+            image = stalePicture();
+            EXPECT_FALSE(decodePng(damaged.data(), damaged.size(), image, problem))
+                << "byte " << at << " bit " << bit;
+            EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0)) << "byte " << at << " bit " << bit;
+        }
+    }
+    for (std::size_t length = 0; length < good.size(); ++length) {
+        image = stalePicture();
+        EXPECT_FALSE(decodePng(good.data(), length, image, problem)) << length << " bytes";
+        EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0)) << length << " bytes";
+    }
+}
+
+// ---- Reporting ----
+
+// Sends std::cerr to a string for the guard's lifetime.
+struct CapturedErrors {
+    std::ostringstream text;
+    std::streambuf* saved = std::cerr.rdbuf(text.rdbuf());
+    ~CapturedErrors() { std::cerr.rdbuf(saved); }
+};
+
+TEST_F(ImageFile, LoadPictureReportsAFailureAsOneLineAndASuccessSilently) {
+    const std::string missing = pathOf("no such picture.png");
+    const std::string good =
+        write("good.png", encodePng(plain("good", PNG_COLOR_TYPE_RGB, 8, 5, 4)));
+    {
+        CapturedErrors errors;
+        sf::Image image = stalePicture();
+        EXPECT_FALSE(loadPicture(missing, image));
+        EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0));
+        EXPECT_EQ(errors.text.str(), "kelvane: \"" + missing + "\": no such file\n");
+    }
+    {
+        CapturedErrors errors;
+        sf::Image image;
+        EXPECT_TRUE(loadPicture(good, image));
+        EXPECT_EQ(image.getSize(), sf::Vector2u(5, 4));
+        EXPECT_EQ(errors.text.str(), "");
+    }
+}
+
+TEST(ImageProblemLine, PathIsQuotedAndCannotBreakTheLine) {
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {"level editor/blueprint.png", "kelvane: \"level editor/blueprint.png\": cut short"},
+        {"say \"hi\"\\.png", "kelvane: \"say \\\"hi\\\"\\\\.png\": cut short"},
+        {"two\nlines\r.png", "kelvane: \"two\\x0Alines\\x0D.png\": cut short"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describeImageProblem(c.path, "cut short"), c.line);
+    }
+}
+
+} // namespace
