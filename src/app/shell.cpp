@@ -13,6 +13,10 @@
 #include "world/level.h"
 #include "world/play.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 std::int32_t lastTickMs = 0;
 std::int32_t lastPauseToggleMs = 0;
 
@@ -107,24 +111,43 @@ void checkFocus() {
     }
 }
 
+// Ticks run since the scheduler last caught up: a burst may span several passes.
+static int burstTicks = 0;
+
 bool runDueTicks() {
     if (nowMs() - lastTickMs < tickDueMs) {
+        burstTicks = 0;
         return false;
     }
     if (nowMs() - lastTickMs > backlogDropMs) {
         lastTickMs = nowMs();
+        burstTicks = 0;
     }
-    int ticks = 0;
+    const std::int32_t passStart = nowMs();
     while (nowMs() - lastTickMs >= tickDueMs) {
-        if (ticks == maxTicksPerPass) {
+        if (burstTicks == maxTicksPerPass) {
             lastTickMs = nowMs();
+            burstTicks = 0;
             break;
+        }
+        // Slow ticks must not keep the window's events waiting (a close must answer):
+        // the rest of the burst runs after the next pass has read them.
+        if (nowMs() - passStart >= burstPassMs) {
+            return true;
         }
         lastTickMs += tickSlotMs;
         runFrame();
-        ++ticks;
+        ++burstTicks;
     }
+    burstTicks = 0;
     return true;
+}
+
+void restBetweenPasses() {
+    const std::int32_t untilDue = lastTickMs + tickDueMs - nowMs();
+    if (untilDue > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(restMs, untilDue)));
+    }
 }
 
 void runMainLoop() {
@@ -150,6 +173,8 @@ void runMainLoop() {
         }
         if (present) {
             window->display();
+        } else {
+            restBetweenPasses();
         }
     }
 }

@@ -20,6 +20,12 @@ constexpr std::int32_t backlogDropMs = 3000;
 // At most this many ticks run back to back in one pass; the rest of a longer backlog is
 // dropped, so a machine too slow for the tick runs the game slower instead of freezing.
 constexpr int maxTicksPerPass = 8;
+// A pass stops running ticks once it has spent this long on them and reads the window's
+// events first; the burst goes on in the next pass.
+constexpr std::int32_t burstPassMs = 100;
+// A pass with no tick due rests this long at most (and never past the next slot), so the
+// loop neither spins nor lets input wait noticeably.
+constexpr std::int32_t restMs = 2;
 // Escape toggles the pause at most once in this many milliseconds (strictly more must pass).
 constexpr std::int32_t pauseGuardMs = 500;
 
@@ -39,3 +45,5 @@ void handleKeyReleased();
 void checkFocus();
 // The tick scheduler; returns whether the pass goes on to display the window.
 bool runDueTicks();
+// Sleeps a pass with no tick due for up to restMs, never past the next tick's slot.
+void restBetweenPasses();

@@ -10,6 +10,7 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <iostream>
 
 bool displayAvailable() {
@@ -19,6 +20,15 @@ bool displayAvailable() {
     }
     XCloseDisplay(display);
     return true;
+}
+
+void placeWindow() {
+    // SFML centres a new window using the screen's width for both coordinates, which
+    // puts the floor and the bot below a 16:9 screen's edge.
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const int x = std::max(0, (static_cast<int>(desktop.width) - windowWidth) / 2);
+    const int y = std::max(0, (static_cast<int>(desktop.height) - windowHeight) / 2);
+    window->setPosition(sf::Vector2i(x, y));
 }
 
 bool openWindow() {
@@ -32,6 +42,7 @@ bool openWindow() {
     }
     window = std::make_unique<sf::RenderWindow>(sf::VideoMode(windowWidth, windowHeight, 32),
                                                 "Kelvane", sf::Style::Close);
+    placeWindow();
     drawer = drawIntoWindow;
     return true;
 }

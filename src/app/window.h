@@ -14,5 +14,8 @@ bool openWindow();
 // Gives the window the picture at path as its icon; a picture that cannot be read
 // leaves the system's default icon.
 void setWindowIcon(const std::string& path);
+// Centres the window on the screen, or puts it at the screen's left or top edge when the
+// screen is smaller than the window.
+void placeWindow();
 // The game's drawer: draws one description into the window exactly as described.
 void drawIntoWindow(const DrawItem& item);
