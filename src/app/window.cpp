@@ -3,6 +3,7 @@
 #include "app/window.h"
 
 #include "common/state.h"
+#include "resources/image_file.h"
 #include "resources/textures.h"
 #include "ui/draw.h"
 
@@ -48,8 +49,10 @@ bool openWindow() {
 }
 
 void setWindowIcon(const std::string& path) {
+    // The icon is the crate's picture, already reported if it is damaged.
+    std::string problem;
     sf::Image icon;
-    if (icon.loadFromFile(path)) {
+    if (readPngFile(path, icon, problem)) {
         window->setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
     }
 }

@@ -4,6 +4,7 @@
 #include "resources/textures.h"
 
 #include "common/render.h"
+#include "resources/image_file.h"
 
 std::map<std::string, std::unique_ptr<sf::Texture>> textures;
 std::map<std::string, std::unique_ptr<sf::Sprite>> sprites;
@@ -12,7 +13,12 @@ std::map<std::string, sf::Color> spriteTints;
 void loadTexture(const std::string& key, const std::string& path) {
     // A key already present keeps its entry; the new file is loaded into it.
     auto& texture = textures.emplace(key, std::make_unique<sf::Texture>()).first->second;
-    texture->loadFromFile(path);
+    // A file that cannot be read safely is reported and leaves the picture empty: it
+    // draws nothing and the game goes on.
+    sf::Image picture;
+    if (loadPicture(path, picture)) {
+        texture->loadFromImage(picture);
+    }
 
     auto sprite = std::make_unique<sf::Sprite>();
     sprite->setTexture(*texture);
