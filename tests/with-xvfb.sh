@@ -2,10 +2,17 @@
 # Runs a command under a fresh virtual X server (Xvfb, Mesa's software OpenGL),
 # so the tests open the game's real window. The server stops with the command.
 set -e
-display_file=$(mktemp)
+# The display number comes back through a file under TMPDIR; it goes, and the server
+# stops, however this script ends. The file goes first and a server that is gone already
+# is no error: under `set -e` a failing command would end the trap before the rest ran.
+# A signal ends the script (its EXIT trap cleans up) instead of letting it carry on.
+display_file=$(mktemp -t kelvane-display.XXXXXX)
+server=
+trap 'rm -f "$display_file"; [ -z "$server" ] || kill "$server" 2>/dev/null || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 server=$!
-trap 'kill $server 2>/dev/null; rm -f "$display_file"' EXIT INT TERM
 # Xvfb writes its display number once it accepts connections.
 for _ in $(seq 100); do
     [ -s "$display_file" ] && break
