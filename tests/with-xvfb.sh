@@ -5,10 +5,18 @@ set -e
 # The display number comes back through a file under TMPDIR; it goes, and the server
 # stops, however this script ends. The file goes first and a server that is gone already
 # is no error: under `set -e` a failing command would end the trap before the rest ran.
+# The server is waited for: one still shutting down holds its display's socket, and the
+# next run's clients would reach it instead of their own server.
 # A signal ends the script (its EXIT trap cleans up) instead of letting it carry on.
 display_file=$(mktemp -t kelvane-display.XXXXXX)
 server=
-trap 'rm -f "$display_file"; [ -z "$server" ] || kill "$server" 2>/dev/null || true' EXIT
+stop_server() {
+    rm -f "$display_file"
+    [ -n "$server" ] || return 0
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+}
+trap stop_server EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
