@@ -4,6 +4,7 @@
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
 # What building and playing needs.
@@ -44,9 +45,9 @@ deps-test:
 
 # The unit tests built with ThreadSanitizer: the mouse thread against the main loop.
 tsan: deps-test
-	cmake -S . -B build-tsan -DKELVANE_TSAN=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build build-tsan -j $(JOBS)
-	tests/with-xvfb.sh ctest --test-dir build-tsan --output-on-failure -E e2e
+	cmake -S . -B $(TSAN_BUILD) -DKELVANE_TSAN=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	tests/with-xvfb.sh ctest --test-dir $(TSAN_BUILD) --output-on-failure -E e2e
 
 # Redraws the README's screenshots in docs/ from the real game code.
 gallery: deps-test build
@@ -63,5 +64,6 @@ bench: deps-test
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# Every build folder the targets above make (bench and gallery build into $(BUILD)).
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

@@ -4,7 +4,6 @@
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
-#include "ui/demo.h"
 #include "world/level.h"
 
 #include <cstdint>
@@ -13,10 +12,15 @@
 
 namespace {
 
-// On the title screen every tick walks the demo bot 5 pixels right from -60, so its
-// position counts the ticks run so far (for the first 222 of them).
+// A fresh title screen whose drawing is recorded. Each title tick draws the background
+// picture exactly once, so the recorder counts the ticks run, however many there are.
+void freshTitleScreen() {
+    resetWithoutWindow();
+    recordDrawing();
+}
+
 int ticksRun() {
-    return (demoX + 60) / 5;
+    return static_cast<int>(drawnPictures("background").size());
 }
 
 struct PassCase {
@@ -32,7 +36,7 @@ class SchedulerPass : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(SchedulerPass, RunsTheDueTicks) {
     const PassCase& c = GetParam();
-    resetHarness();
+    freshTitleScreen();
     lastTickMs = c.stamp;
     fakeNowMs = c.now;
 
@@ -56,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
 TEST(Scheduler, PassesEveryMillisecondTickOncePerSlot33MsIntoIt) {
-    resetHarness();
+    freshTitleScreen();
     std::vector<std::int32_t> tickTimes;
     int displays = 0;
     for (fakeNowMs = 0; fakeNowMs <= 3400; ++fakeNowMs) {
@@ -75,7 +79,7 @@ TEST(Scheduler, PassesEveryMillisecondTickOncePerSlot33MsIntoIt) {
 }
 
 TEST(Scheduler, AfterADroppedLagTheTickResumesAtNormalSpeed) {
-    resetHarness();
+    freshTitleScreen();
     lastTickMs = 1000;
     fakeNowMs = 5000; // the window was dragged for four seconds
     EXPECT_TRUE(runDueTicks());

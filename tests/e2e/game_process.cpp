@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -224,9 +225,18 @@ GameProcess::~GameProcess() {
                << "cannot open the X display " << (name ? name : "(DISPLAY unset)");
     }
 
-    char pattern[] = "/tmp/kelvane-e2e-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return ::testing::AssertionFailure() << "cannot make a scratch folder: " << strerror(errno);
+    // Under the temporary directory the environment names (TMPDIR), so that parallel runs
+    // and sandboxes keep their scratch copies apart; the destructor removes it.
+    std::error_code tempError;
+    const fs::path temp = fs::temp_directory_path(tempError);
+    if (tempError) {
+        return ::testing::AssertionFailure()
+               << "no temporary directory for a scratch folder: " << tempError.message();
+    }
+    std::string pattern = (temp / "kelvane-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return ::testing::AssertionFailure()
+               << "cannot make a scratch folder under " << temp << ": " << strerror(errno);
     }
     scratch = pattern;
     const fs::path source = KELVANE_SOURCE_DIR;
@@ -263,10 +273,13 @@ GameProcess::~GameProcess() {
     }
     const char* binary = KELVANE_GAME_BINARY;
     const std::string folder = scratch;
+    const pid_t testProgram = getpid();
     child = fork();
     if (child == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (chdir(folder.c_str()) != 0 || dup2(fds[1], STDOUT_FILENO) < 0) {
+        // Only async-signal-safe calls between fork and exec. The game dies with the test
+        // program even when that crashes or is killed and no destructor runs.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != testProgram ||
+            chdir(folder.c_str()) != 0 || dup2(fds[1], STDOUT_FILENO) < 0) {
             _exit(126);
         }
         execl(binary, binary, static_cast<char*>(nullptr));

@@ -45,10 +45,11 @@ class GameProcess {
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
-    // Copies assets/ and "level editor/" into a fresh folder and starts the game there,
-    // with its standard output on a pipe. Non-empty `levelRows` replace the blueprint in
-    // the copy: one string per tile row from the top, '#' wall, 'G' goal, 'B' block,
-    // 'R' spike-ball track, 'S' start, anything else empty; missing rows are empty.
+    // Copies assets/ and "level editor/" into a fresh folder under the temporary directory
+    // (TMPDIR) and starts the game there, with its standard output on a pipe. Non-empty
+    // `levelRows` replace the blueprint in the copy: one string per tile row from the top,
+    // '#' wall, 'G' goal, 'B' block, 'R' spike-ball track, 'S' start, anything else empty;
+    // missing rows are empty.
     ::testing::AssertionResult start(const std::vector<std::string>& levelRows = {});
     // Waits until a viewable top-level window titled "Kelvane" of this process exists.
     ::testing::AssertionResult findWindow(Millis timeout = Millis(10000));

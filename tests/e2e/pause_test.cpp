@@ -3,7 +3,6 @@
 #include "scenario.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 #include <thread>
 
 namespace {
@@ -16,7 +15,9 @@ long msSince(Clock::time_point then) {
 
 class Pause : public GameScenario {};
 
-TEST_F(Pause, EscapeTogglesThePauseAtMostOncePerHalfSecondAndFocusLossPauses) {
+// A second press right after the toggle is ignored. Whether that was tested depends on
+// how fast this machine runs xdotool and the screenshots, so a slow run says it skipped.
+TEST_F(Pause, ASecondEscapeRightAfterTheToggleIsIgnored) {
     ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
     ASSERT_NO_FATAL_FAILURE(startPlay());
 
@@ -24,21 +25,28 @@ TEST_F(Pause, EscapeTogglesThePauseAtMostOncePerHalfSecondAndFocusLossPauses) {
     const auto firstPress = Clock::now();
     ASSERT_TRUE(game.keyDown("Escape"));
     ASSERT_TRUE(game.waitForScreen("the pause screen", pauseScreen(art)));
-    const auto pauseSeen = Clock::now();
 
-    // A second press right after the toggle is ignored. The toggle came after the first
-    // press began and the game saw the second one while it was held, so the gap between
-    // them is at most the time measured here; one xdotool run keeps it short.
+    // The toggle came after the first press began and the game saw the second one while
+    // it was held, so the gap between them is at most the time measured here; one xdotool
+    // run keeps it short.
     ASSERT_TRUE(
         game.xdotool({"keyup", "Escape", "keydown", "Escape", "sleep", "0.07", "keyup", "Escape"}));
     const long gapAtMost = msSince(firstPress);
-    if (gapAtMost < 480) {
-        EXPECT_TRUE(game.keepsShowing("the pause screen", pauseScreen(art), Millis(400)))
-            << "a second Escape within " << gapAtMost << " ms of the toggle resumed play";
-    } else {
-        std::cout << "note: the second Escape came up to " << gapAtMost
-                  << " ms after the toggle, too late to test the guard\n";
+    if (gapAtMost >= 480) {
+        GTEST_SKIP() << "the second Escape came up to " << gapAtMost
+                     << " ms after the toggle: this machine is too slow to press it within the "
+                        "500 ms guard";
     }
+    EXPECT_TRUE(game.keepsShowing("the pause screen", pauseScreen(art), Millis(400)))
+        << "a second Escape within " << gapAtMost << " ms of the toggle resumed play";
+}
+
+TEST_F(Pause, EscapeResumesOnceTheGuardIsOverAndFocusLossPauses) {
+    ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
+    ASSERT_NO_FATAL_FAILURE(startPlay());
+
+    ASSERT_NO_FATAL_FAILURE(pauseWithEscape());
+    const auto pauseSeen = Clock::now();
 
     // Later than 500 ms after the toggle Escape resumes.
     std::this_thread::sleep_for(Millis(std::max(0L, 600 - msSince(pauseSeen))));
