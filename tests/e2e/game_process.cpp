@@ -358,6 +358,17 @@ WindowSize GameProcess::windowSize() {
     return {attributes.width, attributes.height};
 }
 
+WindowPlace GameProcess::windowPlace() {
+    Window child = 0;
+    int x = -1;
+    int y = -1;
+    if (gameWindow == 0 || !XTranslateCoordinates(display, gameWindow, DefaultRootWindow(display),
+                                                  0, 0, &x, &y, &child)) {
+        return {-1, -1};
+    }
+    return {x, y};
+}
+
 Pixel GameProcess::pixel(int x, int y) {
     XImage* image = XGetImage(display, gameWindow, x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) {

@@ -29,6 +29,10 @@ struct WindowSize {
     int width = 0, height = 0;
 };
 
+struct WindowPlace {
+    int x = 0, y = 0;
+};
+
 // Every wait's timeout is multiplied by this: the sanitizer build's game, on the software
 // renderer, presents a frame only every few seconds.
 extern const int timeScale;
@@ -57,6 +61,8 @@ class GameProcess {
     ::testing::AssertionResult waitForFirstFrame(Millis timeout = Millis(10000));
 
     WindowSize windowSize();
+    // Where the window's drawing area lies on the screen.
+    WindowPlace windowPlace();
     Pixel pixel(int x, int y);
 
     // The whole window as the X server shows it; an empty image if it cannot be read.
