@@ -2,6 +2,7 @@
 // Tracks of spike balls are horizontal runs of red pixels, closed by whatever follows.
 #include "world/level.h"
 
+#include "resources/image_file.h"
 #include "world/legend.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -110,7 +111,7 @@ void loadBlueprint(const std::string& path) {
 
     // A missing blueprint leaves an empty image: an empty level, and the game goes on.
     sf::Image image;
-    image.loadFromFile(path);
+    loadPicture(path, image);
     levelWidth = static_cast<int>(image.getSize().x) * tileSize;
 
     // A blueprint shorter than the window reads only the rows it has.

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sstream>
 #include <sys/prctl.h>
@@ -218,7 +220,9 @@ GameProcess::~GameProcess() {
     }
 }
 
-::testing::AssertionResult GameProcess::start(const std::vector<std::string>& levelRows) {
+::testing::AssertionResult GameProcess::start(const std::vector<std::string>& levelRows,
+                                              const Arrangement& arrange,
+                                              const std::vector<std::string>& arguments) {
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
         return ::testing::AssertionFailure()
@@ -263,6 +267,12 @@ GameProcess::~GameProcess() {
             return written;
         }
     }
+    if (arrange) {
+        std::string why;
+        if (!arrange(scratch, why)) {
+            return ::testing::AssertionFailure() << "cannot arrange the scratch folder: " << why;
+        }
+    }
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -273,6 +283,13 @@ GameProcess::~GameProcess() {
     }
     const char* binary = KELVANE_GAME_BINARY;
     const std::string folder = scratch;
+    // Standard error goes to a file beside the game's data: it never fills up a pipe.
+    errorFile = (fs::path(scratch) / ".stderr").string();
+    std::vector<char*> argv{const_cast<char*>(binary)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t testProgram = getpid();
     child = fork();
     if (child == 0) {
@@ -282,7 +299,11 @@ GameProcess::~GameProcess() {
             chdir(folder.c_str()) != 0 || dup2(fds[1], STDOUT_FILENO) < 0) {
             _exit(126);
         }
-        execl(binary, binary, static_cast<char*>(nullptr));
+        const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) {
+            _exit(126);
+        }
+        execv(binary, argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -450,6 +471,11 @@ void GameProcess::requestClose() {
     }
     exitCode = WEXITSTATUS(status);
     return ::testing::AssertionSuccess();
+}
+
+std::string GameProcess::errors() const {
+    std::ifstream file(errorFile);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 const std::string& GameProcess::output() {

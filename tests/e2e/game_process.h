@@ -37,6 +37,10 @@ struct WindowPlace {
 // renderer, presents a frame only every few seconds.
 extern const int timeScale;
 
+// Changes the scratch folder before the game starts (damages a file, puts a FIFO in
+// place of the blueprint...); returns false with the reason when it cannot.
+using Arrangement = std::function<bool(const std::string& folder, std::string& why)>;
+
 // Judges one screenshot; on a miss it says in `seen` what it found instead.
 using ScreenTest = std::function<bool(const sf::Image& shot, std::string& seen)>;
 
@@ -54,7 +58,11 @@ class GameProcess {
     // `levelRows` replace the blueprint in the copy: one string per tile row from the top,
     // '#' wall, 'G' goal, 'B' block, 'R' spike-ball track, 'S' start, anything else empty;
     // missing rows are empty.
-    ::testing::AssertionResult start(const std::vector<std::string>& levelRows = {});
+    // `arrange`, if given, then changes the copy, and `arguments` go to the game's command
+    // line. Standard error is kept in a file (see errors()).
+    ::testing::AssertionResult start(const std::vector<std::string>& levelRows = {},
+                                     const Arrangement& arrange = nullptr,
+                                     const std::vector<std::string>& arguments = {});
     // Waits until a viewable top-level window titled "Kelvane" of this process exists.
     ::testing::AssertionResult findWindow(Millis timeout = Millis(10000));
     // Waits until the window shows its first frame (anything but the blank window).
@@ -112,6 +120,8 @@ class GameProcess {
     ::testing::AssertionResult waitForExit(int& exitCode, Millis timeout = Millis(5000));
     bool running();
 
+    // Everything the game has written to standard error so far.
+    std::string errors() const;
     // Everything the game has written to standard output so far.
     const std::string& output();
     // Polls standard output until it holds at least `lines` complete lines.
@@ -138,6 +148,7 @@ class GameProcess {
     int keptScreenshots = 0;
     std::chrono::steady_clock::time_point firstFrameSeen;
     std::string scratch;
+    std::string errorFile;
     std::string captured;
     // Keys and buttons still down, let go at the end so that no later test inherits them.
     std::set<std::string> heldKeys;
