@@ -2,6 +2,7 @@
 // The loop turns window events into flags and runs one runFrame per 34 ms slot.
 #include "app/shell.h"
 
+#include "app/gamepad.h"
 #include "app/mouse.h"
 #include "app/window.h"
 #include "common/input.h"
@@ -30,6 +31,7 @@ void startUp() {
     onTitleScreen = true;
     paused = false;
     resetDemo();
+    choosePad();
 
     window->setFramerateLimit(30);
     setWindowIcon("assets/block.png");
@@ -40,7 +42,9 @@ void startUp() {
 void handleKeyPressed(sf::Keyboard::Key pressed) {
     // A key tapped faster than a frame is already up when its event is handled, so the
     // event's own key counts as down besides what the keyboard says now.
-    const auto down = [pressed](sf::Keyboard::Key key) { return key == pressed || keyDown(key); };
+    const auto down = [pressed](sf::Keyboard::Key key) {
+        return key == pressed || keyDown(key) || padKeyDown(key);
+    };
 
     // Movement keys only count in play; Space on the title screen starts play.
     if (!paused) {
@@ -76,10 +80,12 @@ void handleKeyPressed(sf::Keyboard::Key pressed) {
 }
 
 void handleKeyReleased() {
-    if (!keyDown(sf::Keyboard::A) && !keyDown(sf::Keyboard::Left)) {
+    // A pad's held direction counts as its key held.
+    const auto down = [](sf::Keyboard::Key key) { return keyDown(key) || padKeyDown(key); };
+    if (!down(sf::Keyboard::A) && !down(sf::Keyboard::Left)) {
         moveLeftHeld = false;
     }
-    if (!keyDown(sf::Keyboard::D) && !keyDown(sf::Keyboard::Right)) {
+    if (!down(sf::Keyboard::D) && !down(sf::Keyboard::Right)) {
         moveRightHeld = false;
     }
 }
@@ -92,6 +98,7 @@ void handleEvent(const sf::Event& event) {
     if (event.type == sf::Event::KeyPressed) {
         handleKeyPressed(event.key.code);
     }
+    handlePadEvent(event);
     if (event.type == sf::Event::MouseButtonPressed &&
         event.mouseButton.button == sf::Mouse::Left) {
         latchLeftPress();

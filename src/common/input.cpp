@@ -19,12 +19,24 @@ static sf::Vector2i realPointer() {
 static bool realButtonDown(sf::Mouse::Button button) {
     return sf::Mouse::isButtonPressed(button);
 }
+static bool realPadConnected(unsigned pad) {
+    return sf::Joystick::isConnected(pad);
+}
+static float realPadAxis(unsigned pad, sf::Joystick::Axis axis) {
+    return sf::Joystick::getAxisPosition(pad, axis);
+}
+static unsigned realPadVendor(unsigned pad) {
+    return sf::Joystick::getIdentification(pad).vendorId;
+}
 
 bool (*keyDownReader)(sf::Keyboard::Key) = realKeyDown;
 std::int32_t (*clockReader)() = realClock;
 bool (*focusReader)() = realFocus;
 sf::Vector2i (*pointerReader)() = realPointer;
 bool (*buttonDownReader)(sf::Mouse::Button) = realButtonDown;
+bool (*padConnectedReader)(unsigned) = realPadConnected;
+float (*padAxisReader)(unsigned, sf::Joystick::Axis) = realPadAxis;
+unsigned (*padVendorReader)(unsigned) = realPadVendor;
 
 bool keyDown(sf::Keyboard::Key key) {
     return keyDownReader(key);
@@ -42,10 +54,23 @@ bool buttonDown(sf::Mouse::Button button) {
     return buttonDownReader(button);
 }
 
+bool padConnected(unsigned pad) {
+    return padConnectedReader(pad);
+}
+float padAxis(unsigned pad, sf::Joystick::Axis axis) {
+    return padAxisReader(pad, axis);
+}
+unsigned padVendor(unsigned pad) {
+    return padVendorReader(pad);
+}
+
 void useRealInput() {
     keyDownReader = realKeyDown;
     clockReader = realClock;
     focusReader = realFocus;
     pointerReader = realPointer;
     buttonDownReader = realButtonDown;
+    padConnectedReader = realPadConnected;
+    padAxisReader = realPadAxis;
+    padVendorReader = realPadVendor;
 }

@@ -1,9 +1,10 @@
-// The game's only reads of the outside world: keyboard, clock, focus and pointer.
+// The game's only reads of the outside world: keyboard, clock, focus, pointer, gamepads.
 // Each read goes through a function pointer so that tests can play the real logic
 // tick by tick from a table of inputs instead of a keyboard and real time.
 #pragma once
 
 #include <SFML/System/Vector2.hpp>
+#include <SFML/Window/Joystick.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 #include <cstdint>
@@ -18,6 +19,12 @@ extern bool (*focusReader)();
 extern sf::Vector2i (*pointerReader)();
 // Whether a mouse button is down right now.
 extern bool (*buttonDownReader)(sf::Mouse::Button button);
+// Whether gamepad number `pad` (0 to 7) is connected.
+extern bool (*padConnectedReader)(unsigned pad);
+// A gamepad axis's position, -100 to 100.
+extern float (*padAxisReader)(unsigned pad, sf::Joystick::Axis axis);
+// The maker's USB vendor number of a gamepad (0 when unknown).
+extern unsigned (*padVendorReader)(unsigned pad);
 
 bool keyDown(sf::Keyboard::Key key);
 // "now": a fresh reading of the game clock in whole milliseconds.
@@ -25,6 +32,9 @@ std::int32_t nowMs();
 bool windowFocused();
 sf::Vector2i pointerPosition();
 bool buttonDown(sf::Mouse::Button button);
+bool padConnected(unsigned pad);
+float padAxis(unsigned pad, sf::Joystick::Axis axis);
+unsigned padVendor(unsigned pad);
 
 // Put every reader back to the real device.
 void useRealInput();
