@@ -83,21 +83,17 @@ check_layout() {
     fi
 
     # The data and the documents are the source's files, byte for byte.
+    before=$failures
     (cd "$source" && find assets "level editor" -type f) >"$scratch/data"
-    differing=0
     while IFS= read -r file; do
-        cmp -s "$source/$file" "$prefix/share/kelvane/$file" || {
+        cmp -s "$source/$file" "$prefix/share/kelvane/$file" ||
             fail "share/kelvane/$file is not the source's $file"
-            differing=1
-        }
     done <"$scratch/data"
     for doc in README.md LICENSE assets/arial.ttf-LICENSE.txt; do
-        cmp -s "$source/$doc" "$prefix/share/doc/kelvane/$(basename "$doc")" || {
+        cmp -s "$source/$doc" "$prefix/share/doc/kelvane/$(basename "$doc")" ||
             fail "share/doc/kelvane/$(basename "$doc") is not the source's $doc"
-            differing=1
-        }
     done
-    [ $differing = 0 ] && pass "the data and the documents are the source's files"
+    [ $failures = "$before" ] && pass "the data and the documents are the source's files"
 
     # Each icon decodes, has its size, and is a rounded picture: mostly opaque, with
     # see-through corners.
@@ -122,20 +118,24 @@ check_layout() {
         fi
     done
 
-    # The desktop finds the icon and the program by the names the entry gives.
+    # The desktop finds the icon and the program by the names the entry gives, and a
+    # software centre finds the entry by the name the metadata gives.
+    before=$failures
     desktop=$prefix/share/applications/$app_id.desktop
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
     [ "$icon_name" = "$app_id" ] || fail "the desktop entry's icon is '$icon_name', not $app_id"
-    [ -n "$program" ] && [ -x "$prefix/bin/$program" ] ||
+    if [ -z "$program" ] || [ ! -x "$prefix/bin/$program" ]; then
         fail "the desktop entry runs '$program', which is not in bin/"
+    fi
     metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
     grep -q "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metadata does not launch $app_id.desktop"
     grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" ||
         fail "the metadata has no release $version"
-    [ "$icon_name" = "$app_id" ] && [ -x "$prefix/bin/$program" ] && pass "the desktop entry and the metadata name $app_id and bin/$program"
+    [ $failures = "$before" ] &&
+        pass "the desktop entry and the metadata name $app_id, bin/$program and release $version"
 }
 
 # The installed files as the desktop, software centres and man see them.
@@ -229,6 +229,7 @@ check_package() {
     fi
 
     field() { dpkg-deb -f "$deb" "$1"; }
+    before=$failures
     for expected in "Package kelvane" "Version $version" "Architecture $arch" "Section games"; do
         name=${expected%% *}
         value=${expected#* }
@@ -242,10 +243,11 @@ check_package() {
     depends=$(field Depends)
     echo "    Depends: $depends"
     for library in libsfml-graphics2.5 libsfml-window2.5 libsfml-system2.5 libpng16-16; do
-        echo ", $depends," | grep -q ", $library[ ,]" || fail "Depends lacks $library"
+        echo ", $depends," | grep -q ", ${library}[ ,]" || fail "Depends lacks $library"
     done
     echo "$depends" | grep -q fonts- && fail "Depends names a font package, but the font is shipped"
-    pass "the control fields: $(field Package) $(field Version) $(field Architecture), section $(field Section)"
+    [ $failures = "$before" ] &&
+        pass "the control fields: $(field Package) $(field Version) $(field Architecture), section $(field Section)"
 
     # The packaged program carries no debugging sections.
     dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/bin/kelvane >"$scratch/kelvane"
