@@ -12,11 +12,17 @@ PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev libpng-dev
 # What testing needs on top: GoogleTest, the virtual X server with Mesa's software
 # OpenGL, and the tools the end-to-end tests drive the game with.
 TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils
+# What making the Debian package needs: dpkg-shlibdeps reads the program's libraries off it
+# for the package's dependencies, and file tells CPack which files are programs.
+PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file
+# The install tests: the package, and the desktop-entry, AppStream and manual-page checkers.
+TEST_PACKAGES += dpkg-dev file desktop-file-utils appstream groff-base man-db bsdextrautils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
-.PHONY: play test build deps-play deps-test format clean gallery bench tsan
+.PHONY: play test build deps-play deps-test format clean gallery bench tsan install package \
+	deps-package
 
 play: deps-play
 	cmake -S . -B $(BUILD)
@@ -42,6 +48,24 @@ deps-play:
 deps-test:
 	@missing=$$(tests/missing-packages.sh $(TEST_PACKAGES)); \
 	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+deps-package:
+	@missing=$$(tests/missing-packages.sh $(PACKAGE_PACKAGES)); \
+	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+# Installs the game, its data, desktop entry, icons and manual under PREFIX (DESTDIR is
+# honoured). Only the program and the icons are built for it.
+PREFIX ?= /usr/local
+install: deps-play
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# Makes the Debian package $(BUILD)/kelvane_VERSION_ARCH.deb of that same install.
+package: deps-package
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons
+	cd $(BUILD) && cpack -G DEB
 
 # The unit tests built with ThreadSanitizer: the mouse thread against the main loop.
 tsan: deps-test

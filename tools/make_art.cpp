@@ -1,6 +1,6 @@
 // make_art: draws every picture the game loads, pixel by pixel, and writes them as PNG
-// into the folder given as the first argument (default "assets"). The output is fully
-// deterministic, so rerunning it only changes files when this source changes.
+// into the folder given as the first argument (default "assets"); `make_art --icons DIR`
+// writes the installed application icons instead. The output is fully deterministic.
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
@@ -826,6 +826,71 @@ sf::Image drawMoveRightBeam() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Application icons
+
+// The bot's head and shoulders from its own right-facing picture, on a rounded square. The
+// layout is made for 32 pixels, where the bust is copied one to one so no pixel of it
+// blurs; larger icons repeat each bot pixel, but draw the square's curves at their own
+// size so its corners stay smooth.
+sf::Image drawIcon(int size) {
+    const int scale = size / 32;
+    const int cropLeft = 2;   // the back-pack's edge; the antenna and head lie right of it
+    const int cropWidth = 26; // up to the visor's front edge
+    const int offsetX = 2;    // bot column 2 lands on icon column 4: the head is centred
+    const int offsetY = 2;    // the antenna's tip two rows below the square's top
+    const float radius = size * 0.22f;
+    const float inset = static_cast<float>(scale);
+    const sf::Image bot = drawBot(false);
+    const Colour top = rgb(255, 222, 120);
+    const Colour bottom = rgb(240, 124, 40);
+
+    // Coverage of the square, from 4 x 4 samples per pixel, smooths its edge.
+    auto coverage = [&](int x, int y, float shrink) {
+        int hits = 0;
+        for (int sy = 0; sy < 4; ++sy) {
+            for (int sx = 0; sx < 4; ++sx) {
+                float px = x + (sx + 0.5f) / 4.0f;
+                float py = y + (sy + 0.5f) / 4.0f;
+                float lo = inset + shrink;
+                float hi = size - inset - shrink;
+                float r = radius - shrink;
+                float cx = std::clamp(px, lo + r, hi - r);
+                float cy = std::clamp(py, lo + r, hi - r);
+                float dx = px - cx;
+                float dy = py - cy;
+                if (px >= lo && px <= hi && py >= lo && py <= hi && dx * dx + dy * dy <= r * r) {
+                    ++hits;
+                }
+            }
+        }
+        return hits / 16.0f;
+    };
+
+    sf::Image img = blankImage(static_cast<unsigned>(size), static_cast<unsigned>(size));
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float outer = coverage(x, y, 0.0f);
+            if (outer <= 0.0f) {
+                continue;
+            }
+            // Inside the rim: the warm gradient, then the bot's bust over it.
+            float inner = coverage(x, y, static_cast<float>(scale));
+            Colour fill = lerpColour(top, bottom, static_cast<float>(y) / size);
+            int bx = x / scale - offsetX + cropLeft;
+            int by = y / scale - offsetY;
+            Colour botPixel = get(bot, bx, by);
+            if (bx >= cropLeft && bx < cropLeft + cropWidth && botPixel.a != 0) {
+                fill = botPixel;
+            }
+            Colour c = lerpColour(outlineDark, fill, inner);
+            c.a = static_cast<sf::Uint8>(clampByte(outer * 255.0f));
+            put(img, x, y, c);
+        }
+    }
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------
 
 bool save(const sf::Image& img, const std::string& folder, const std::string& name) {
     std::string path = folder + "/" + name;
@@ -840,13 +905,23 @@ bool save(const sf::Image& img, const std::string& folder, const std::string& na
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = argc > 1 ? argv[1] : "assets";
+    // The icons are installed, not loaded by the game, so they go to a folder of their own.
+    bool icons = argc > 1 && std::string(argv[1]) == "--icons";
+    std::string folder = icons ? (argc > 2 ? argv[2] : "icons") : argc > 1 ? argv[1] : "assets";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         std::fprintf(stderr, "make_art: cannot create %s: %s\n", folder.c_str(),
                      error.message().c_str());
         return 1;
+    }
+
+    if (icons) {
+        bool ok = true;
+        for (int size : {32, 64, 128, 256}) {
+            ok = save(drawIcon(size), folder, "kelvane-" + std::to_string(size) + ".png") && ok;
+        }
+        return ok ? 0 : 1;
     }
 
     sf::Image botRight = drawBot(false);
