@@ -105,15 +105,11 @@ static void scanRow(const sf::Image& image, int row) {
     }
 }
 
-void loadBlueprint(const std::string& path) {
+void scanBlueprint(const sf::Image& image) {
     walls.clear();
     goalTiles.clear();
     blocks.clear();
     spikeBalls.clear();
-
-    // A missing blueprint leaves an empty image: an empty level, and the game goes on.
-    sf::Image image;
-    loadPicture(path, image);
     levelWidth = static_cast<int>(image.getSize().x) * tileSize;
 
     // A blueprint shorter than the window reads only the rows it has.
@@ -121,4 +117,11 @@ void loadBlueprint(const std::string& path) {
     for (int row = 0; row < rows && image.getSize().x > 0; ++row) {
         scanRow(image, row);
     }
+}
+
+void loadBlueprint(const std::string& path) {
+    // A missing blueprint leaves an empty image: an empty level, and the game goes on.
+    sf::Image image;
+    loadPicture(path, image);
+    scanBlueprint(image);
 }
