@@ -3,6 +3,7 @@
 #include "app/shell.h"
 
 #include "app/mouse.h"
+#include "app/reload.h"
 #include "app/window.h"
 #include "common/input.h"
 #include "common/state.h"
@@ -161,6 +162,7 @@ void runMainLoop() {
             }
             if (!quitRequested) {
                 checkFocus();
+                reloadChangedLevel();
                 present = runDueTicks();
             }
         }
