@@ -298,6 +298,7 @@ TEST(LevelCheck, ReportPrefixesEachLineWithTheFileAndAGoodLevelSaysNothing) {
 
 // The levels that ship are clean: the game says nothing about them.
 TEST(LevelCheck, ShippedLevelsHaveNoProblems) {
+    resetWithoutWindow(); // back in the source tree from any fixture level's folder
     for (const char* path : {"level editor/blueprint.png", "level editor/template.png"}) {
         sf::Image image;
         std::string problem;

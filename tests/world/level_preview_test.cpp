@@ -1,6 +1,7 @@
 // The level's preview: its size, the game's own pictures where play shows them at the start,
 // the goal's green blended over the background as the window blends it, the background
 // repeating a window's width apart, and a level too wide for one picture scaled down.
+#include "support/harness.h"
 #include "world/level_preview.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ std::string text(sf::Color c) {
 class LevelPreview : public ::testing::Test {
   protected:
     void SetUp() override {
+        resetWithoutWindow(); // back in the source tree from any fixture level's folder
         std::string problem;
         ASSERT_TRUE(loadPreviewArt(art, problem)) << problem;
     }
