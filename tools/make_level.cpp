@@ -1,5 +1,6 @@
 // make_level: paints the shipped level from the character map below and saves it as the
-// blueprint image (argv[1], default "level editor/blueprint.png"), one pixel per tile.
+// blueprint image (argv[1], default "level editor/blueprint.png"), one pixel per tile; with
+// --template first it paints the level makers' starting point, "level editor/template.png".
 // The map is cut into chapters, one idea each, laid side by side from left to right.
 #include "world/legend.h"
 
@@ -204,6 +205,36 @@ const Chapter chapters[] = {
          "###############################",
      }},
 };
+
+// A level makers start from: one screen with each kind of tile once, and short enough to
+// play through in a few seconds (hop the ball, carry the crate to the step, climb, win).
+const Chapter templateChapters[] = {
+    {"Every tile once.",
+     {
+         "........................................",
+         "........................................",
+         "........................................",
+         "........................................",
+         "........................................",
+         "........................................",
+         "........................................",
+         "........................................",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         "#..................................GGG.#",
+         "#..................................GGG.#",
+         "#..................................GGG.#",
+         "#............................###########",
+         "#............................###########",
+         "#............................###########",
+         "#............................###########",
+         "#..S..........RRRRR.....B....###########",
+         "########################################",
+         "########################################",
+     }},
+};
 // clang-format on
 
 bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
@@ -214,11 +245,9 @@ bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : "level editor/blueprint.png";
-
+// Lays the chapters side by side and saves the picture at path.
+template <std::size_t count>
+int paintLevel(const Chapter (&chapters)[count], const std::string& path) {
     unsigned width = 0;
     for (const Chapter& chapter : chapters) {
         width += static_cast<unsigned>(std::strlen(chapter.rows[0]));
@@ -253,4 +282,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--template") == 0) {
+        return paintLevel(templateChapters, argc > 2 ? argv[2] : "level editor/template.png");
+    }
+    return paintLevel(chapters, argc > 1 ? argv[1] : "level editor/blueprint.png");
 }

@@ -1,9 +1,16 @@
-// The program's entry: start up, run the loop until the window is closed, exit 0.
-// Everything else lives in the game library.
+// The program's entry: read the command line, and unless it asked for a job that needs no
+// window, start up, run the loop until the window is closed, exit 0.
+#include "app/command_line.h"
 #include "app/shell.h"
 #include "app/window.h"
 
-int main() {
+#include <iostream>
+
+int main(int argc, char** argv) {
+    const int jobDone = runCommandLine(argc, argv, std::cout, std::cerr);
+    if (jobDone != playTheGame) {
+        return jobDone;
+    }
     // The window first: it appears at once, and pictures and font need its context.
     if (!openWindow()) {
         return 1;

@@ -4,6 +4,7 @@
 
 #include "app/gamepad.h"
 #include "app/mouse.h"
+#include "app/reload.h"
 #include "app/window.h"
 #include "common/input.h"
 #include "common/state.h"
@@ -168,6 +169,7 @@ void runMainLoop() {
             }
             if (!quitRequested) {
                 checkFocus();
+                reloadChangedLevel();
                 present = runDueTicks();
             }
         }

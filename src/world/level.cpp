@@ -19,7 +19,8 @@ int levelWidth = 0;
 int playerStartX = 0;
 int playerStartY = 0;
 
-// What a blueprint colour stands for; alpha plays no part.
+// What a blueprint colour stands for; alpha plays no part (the caller reads a fully
+// transparent pixel as empty first).
 enum TileKind { TileEmpty, TileWall, TileGoal, TileBlock, TileTrack, TileStart };
 
 static bool sameColor(sf::Color a, sf::Color b) {
@@ -82,7 +83,8 @@ static void scanRow(const sf::Image& image, int row) {
     bool runOpen = false;
     int runStart = 0;
     for (int column = 0; column < width; ++column) {
-        const TileKind kind = classifyPixel(image.getPixel(column, row));
+        const sf::Color pixel = image.getPixel(column, row);
+        const TileKind kind = pixel.a == 0 ? TileEmpty : classifyPixel(pixel);
         if (kind == TileTrack) {
             if (!runOpen) {
                 runOpen = true;
@@ -103,15 +105,11 @@ static void scanRow(const sf::Image& image, int row) {
     }
 }
 
-void loadBlueprint(const std::string& path) {
+void scanBlueprint(const sf::Image& image) {
     walls.clear();
     goalTiles.clear();
     blocks.clear();
     spikeBalls.clear();
-
-    // A missing blueprint leaves an empty image: an empty level, and the game goes on.
-    sf::Image image;
-    loadPicture(path, image);
     levelWidth = static_cast<int>(image.getSize().x) * tileSize;
 
     // A blueprint shorter than the window reads only the rows it has.
@@ -119,4 +117,11 @@ void loadBlueprint(const std::string& path) {
     for (int row = 0; row < rows && image.getSize().x > 0; ++row) {
         scanRow(image, row);
     }
+}
+
+void loadBlueprint(const std::string& path) {
+    // A missing blueprint leaves an empty image: an empty level, and the game goes on.
+    sf::Image image;
+    loadPicture(path, image);
+    scanBlueprint(image);
 }

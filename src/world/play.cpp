@@ -8,6 +8,7 @@
 #include "ui/draw.h"
 #include "world/blocks.h"
 #include "world/level.h"
+#include "world/level_file.h"
 #include "world/spikeballs.h"
 
 std::atomic<bool> levelWon{false};
@@ -26,7 +27,7 @@ void loadLevel() {
     damageCountdown = 0;
     levelWon = false;
     scrollReturned = false;
-    loadBlueprint(blueprintPath);
+    openLevelFile();
 }
 
 void resetLevel() {

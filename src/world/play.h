@@ -15,7 +15,7 @@ extern int scrollReturnSpeed;
 
 // Registers the world's four pictures (needs the window).
 void loadWorldTextures();
-// Clears the damage and win state and reads "level editor/blueprint.png".
+// Clears the damage and win state and reads the played blueprint (levelPath, level_file.h).
 void loadLevel();
 // Restarts the world: the view, the damage and win state, every block and spike ball.
 void resetLevel();

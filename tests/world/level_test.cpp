@@ -1,5 +1,6 @@
-// Reading the blueprint: the colour table with its exact matches, the track runs and how
-// they close, the start values, the scan order of the records, and a missing blueprint.
+// Reading the blueprint: the colour table with its exact matches and transparent pixels, the
+// track runs and how they close, the start values, the scan order of the records, and a
+// missing blueprint.
 #include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"
@@ -164,17 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  noStart},
-        LoadCase{"AlphaIsIgnored",
-                 4,
+        // A fully transparent pixel is empty whatever its channels (a transparent canvas
+        // is (0, 0, 0, 0): black, and was read as walls); any other alpha is ignored.
+        LoadCase{"TransparentIsEmptyOtherAlphaIgnored",
+                 8,
                  22,
-                 {{0, 2, {0, 0, 0, 0}},
-                  {1, 2, {255, 255, 255, 0}},
-                  {2, 2, {125, 75, 0, 0}},
-                  {3, 2, {0, 0, 255, 1}}},
-                 {{0, 60}},
-                 {},
-                 {{60, 60}},
-                 {},
+                 join({run(0, 7, 0, {0, 0, 0, 0}),
+                       {{0, 2, {0, 255, 0, 0}},
+                        {1, 2, {125, 75, 0, 0}},
+                        {2, 2, {0, 0, 255, 0}},
+                        {3, 2, {0, 0, 255, 1}},
+                        {4, 2, {0, 0, 0, 1}},
+                        {5, 2, {125, 75, 0, 254}},
+                        {6, 2, {0, 255, 0, 128}}},
+                       run(0, 1, 4, red),
+                       {{2, 4, {255, 0, 0, 0}}},
+                       run(3, 4, 4, {255, 0, 0, 100})}),
+                 {{120, 60}},
+                 {{180, 60}},
+                 {{150, 60}},
+                 {{0, 30, 120}, {90, 120, 120}},
                  {210 - 90, 210, 30}},
         LoadCase{"RunClosesAtThePixelAfterIt",
                  8,

@@ -1,0 +1,191 @@
+// The command line, read the way GNU programs read theirs: options anywhere, "--" before a
+// level whose name starts with a dash, --help and --version answered as soon as they are
+// read, and a mistake answered with one line, the usage and exit code 2.
+#include "app/command_line.h"
+
+#include "resources/image_file.h"
+#include "world/level.h"
+#include "world/level_check.h"
+#include "world/level_file.h"
+#include "world/level_preview.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Err.hpp>
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "unknown"
+#endif
+
+namespace {
+
+const char* const usage = "Usage: kelvane [LEVEL.png]\n"
+                          "  or:  kelvane --check [LEVEL.png]\n"
+                          "  or:  kelvane --preview OUT.png [LEVEL.png]\n";
+
+const char* const help =
+    "Play Kelvane, a side-scrolling puzzle platformer, or check and preview a level.\n"
+    "\n"
+    "With no LEVEL, play \"level editor/blueprint.png\". While the game runs it reloads the\n"
+    "level each time its file is saved: on the title screen quietly, in play by starting\n"
+    "the new level over. What is wrong with a level is told on standard error.\n"
+    "\n"
+    "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
+    "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png, and exit\n"
+    "  -h, --help             display this help and exit\n"
+    "      --version          output version information and exit\n"
+    "\n"
+    "A level is a PNG picture 22 pixels high and as wide as you like, one pixel a tile:\n"
+    "black #000000 wall, green #00FF00 goal, brown #7D4B00 crate, red #FF0000 spike-ball\n"
+    "track, blue #0000FF the bot's start; any other colour is empty. The colours must match\n"
+    "exactly. \"level editor/Level Editor Instructions.txt\" tells the rest.\n"
+    "\n"
+    "Run kelvane in the folder that holds its assets/ folder (--check needs none).\n"
+    "--check, --preview, --help and --version open no window and need no display.\n"
+    "\n"
+    "Exit status:\n"
+    " 0  if OK (with --check: the level can be played),\n"
+    " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
+    "    preview cannot be drawn or written,\n"
+    " 2  if the command line is wrong.\n";
+
+enum Job { Play, Check, Preview, Help, Version };
+
+int misuse(std::ostream& err, const std::string& what) {
+    err << "kelvane: " << what << "\n" << usage << "Try 'kelvane --help' for more information.\n";
+    return exitMisuse;
+}
+
+bool endsWithPng(const std::string& path) {
+    if (path.size() < 4) {
+        return false;
+    }
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".png";
+}
+
+int checkLevel(const std::string& path, std::ostream& out) {
+    out << "level: " << path << "\n";
+    sf::Image image;
+    std::string problem;
+    if (!readPngFile(path, image, problem)) {
+        out << "problem: the file cannot be read: " << problem << "\n"
+            << "The level cannot be played.\n";
+        return exitFailed;
+    }
+    const LevelCheck check = checkBlueprint(image);
+    out << describeLevel(check.summary);
+    if (check.problems.empty()) {
+        out << "No problems: the level can be played.\n";
+        return exitDone;
+    }
+    out << "problems:\n";
+    for (const std::string& line : problemLines(check.problems)) {
+        out << "  " << line << "\n";
+    }
+    if (!isPlayable(check)) {
+        out << "The level cannot be played.\n";
+        return exitFailed;
+    }
+    out << "The level can be played.\n";
+    return exitDone;
+}
+
+int previewLevel(const std::string& path, const std::string& target, std::ostream& out,
+                 std::ostream& err) {
+    sf::Image blueprint;
+    std::string problem;
+    if (!readPngFile(path, blueprint, problem)) {
+        err << describeImageProblem(path, problem) << "\n";
+        return exitFailed;
+    }
+    // The preview is drawn whatever is wrong; the painter hears of it as in play.
+    reportLevelProblems(path, checkBlueprint(blueprint), err);
+    PreviewArt art;
+    if (!loadPreviewArt(art, problem)) {
+        err << problem << "\n";
+        return exitFailed;
+    }
+    const sf::Image preview = drawPreview(blueprint, art);
+    // SFML's own words for a failed save would make a second line; ours names the file.
+    std::streambuf* const sfmlErrors = sf::err().rdbuf(nullptr);
+    const bool saved = preview.saveToFile(target);
+    sf::err().rdbuf(sfmlErrors);
+    if (!saved) {
+        err << "kelvane: \"" << target << "\": cannot be written\n";
+        return exitFailed;
+    }
+    out << target << ": " << preview.getSize().x << " x " << preview.getSize().y << " pixels\n";
+    return exitDone;
+}
+
+} // namespace
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    Job job = Play;
+    std::string target;
+    std::vector<std::string> levels;
+    bool optionsEnded = false;
+    const auto setJob = [&job](Job wanted) {
+        if (job != Play && job != wanted) {
+            return false;
+        }
+        job = wanted;
+        return true;
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            levels.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            out << usage << help;
+            return exitDone;
+        } else if (argument == "--version") {
+            out << "kelvane " KELVANE_VERSION "\n";
+            return exitDone;
+        } else if (argument == "--check") {
+            if (!setJob(Check)) {
+                return misuse(err, "--check and --preview cannot be used together");
+            }
+        } else if (argument == "--preview" || argument.rfind("--preview=", 0) == 0) {
+            if (!setJob(Preview)) {
+                return misuse(err, "--check and --preview cannot be used together");
+            }
+            if (argument != "--preview") {
+                target = argument.substr(std::string("--preview=").size());
+            } else if (i + 1 < argc) {
+                target = argv[++i];
+            }
+            if (target.empty()) {
+                return misuse(err, "option '--preview' needs the picture to write, OUT.png");
+            }
+        } else {
+            return misuse(err, "unrecognized option '" + argument + "'");
+        }
+    }
+    // The rest is judged once the whole line is read, so a later --help still answers.
+    if (levels.size() > 1) {
+        return misuse(err, "one level at a time: '" + levels[0] + "' and '" + levels[1] + "'");
+    }
+    if (job == Preview && !endsWithPng(target)) {
+        return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
+    }
+    const std::string path = levels.empty() ? std::string(blueprintPath) : levels[0];
+    if (job == Check) {
+        return checkLevel(path, out);
+    }
+    if (job == Preview) {
+        return previewLevel(path, target, out, err);
+    }
+    levelPath = path;
+    return playTheGame;
+}

@@ -1,0 +1,18 @@
+// The command line: which level to play, and the jobs that need no window (checking a
+// level, drawing its preview, the help and the version), run here and ended with their
+// exit code before any window or display is touched.
+#pragma once
+
+#include <iosfwd>
+
+// runCommandLine's answer when the game is to be played: levelPath is set, and main opens
+// the window.
+constexpr int playTheGame = -1;
+// Exit codes of the jobs: done, the level is not playable or a file failed, a wrong command line.
+constexpr int exitDone = 0;
+constexpr int exitFailed = 1;
+constexpr int exitMisuse = 2;
+
+// Reads argv; runs --check, --preview, --help or --version and returns its exit code, writing
+// what it has to say to out and its errors to err; or returns playTheGame.
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

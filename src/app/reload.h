@@ -1,0 +1,26 @@
+// Reloading the level on save: the main loop glances at the played blueprint's file now and
+// then, and once a change has settled puts the new level in place.
+#pragma once
+
+#include "world/level_file.h"
+
+#include <cstdint>
+
+// The file is looked at no more often than this many clock milliseconds...
+constexpr std::int32_t levelLookMs = 250;
+// ...and read once it has looked the same, changed, for at least this long, so a file still
+// being written is not read half done.
+constexpr std::int32_t levelSettleMs = 300;
+
+// Clock time of the last look at the file.
+extern std::int32_t lastLevelLookMs;
+// Whether the last look found the file changed since it was read.
+extern bool levelChangeSeen;
+// The changed file's stamp, and since when it has looked like that.
+extern FileStamp changedStamp;
+extern std::int32_t changedSinceMs;
+
+// One glance from the main loop: cheap unless a look is due. A settled change is read; a
+// readable file replaces the level (and, in play, starts it over at the new start, keeping a
+// pause), an unreadable one keeps it, says why once, and is tried again when it next changes.
+void reloadChangedLevel();

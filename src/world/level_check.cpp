@@ -1,0 +1,285 @@
+// Checking a blueprint: one pass over the rows the game reads, counting tiles and tracks the
+// way the loader makes them, and gathering stray colours by colour so a sloppy brush stroke
+// gives one line rather than hundreds.
+#include "world/level_check.h"
+
+#include "resources/image_file.h"
+#include "world/legend.h"
+#include "world/level.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <unordered_map>
+
+namespace {
+
+bool sameRgb(sf::Color a, sf::Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// A tile colour and the words a painter knows it by.
+struct Tile {
+    BlueprintTile kind;
+    sf::Color colour;
+    const char* name;
+    const char* meaning;
+};
+
+const Tile legend[] = {
+    {BlueprintWall, wallColor, "black", "a wall"},
+    {BlueprintGoal, goalColor, "green", "the goal"},
+    {BlueprintBlock, blockColor, "brown", "a crate"},
+    {BlueprintTrack, trackColor, "red", "a spike-ball track"},
+    {BlueprintStart, startColor, "blue", "the start"},
+};
+
+const Tile* nearestTile(sf::Color pixel) {
+    for (const Tile& tile : legend) {
+        if (std::abs(pixel.r - tile.colour.r) <= nearColourReach &&
+            std::abs(pixel.g - tile.colour.g) <= nearColourReach &&
+            std::abs(pixel.b - tile.colour.b) <= nearColourReach) {
+            return &tile;
+        }
+    }
+    return nullptr;
+}
+
+std::string rgbText(sf::Color c) {
+    char text[40];
+    std::snprintf(text, sizeof text, "(%d, %d, %d) #%02X%02X%02X", c.r, c.g, c.b, c.r, c.g, c.b);
+    return text;
+}
+
+std::string place(int column, int row) {
+    return "column " + std::to_string(column) + ", row " + std::to_string(row);
+}
+
+// "at column 3, row 0", or "at column 3, row 0 and 4 more pixels".
+std::string where(int column, int row, int count) {
+    std::string text = "at " + place(column, row);
+    if (count == 2) {
+        text += " and 1 more pixel";
+    } else if (count > 2) {
+        text += " and " + std::to_string(count - 1) + " more pixels";
+    }
+    return text;
+}
+
+// Pixels of one stray colour: how many, and the first in scan order.
+struct Stray {
+    sf::Color colour;
+    int count = 0;
+    int column = 0;
+    int row = 0;
+};
+
+// The stray colours in the order they first appear.
+struct StrayColours {
+    std::vector<Stray> list;
+    std::unordered_map<std::uint32_t, std::size_t> index;
+};
+
+void noteStray(StrayColours& strays, sf::Color colour, int column, int row) {
+    const std::uint32_t key = (std::uint32_t(colour.r) << 16) | (colour.g << 8) | colour.b;
+    const auto found = strays.index.find(key);
+    if (found == strays.index.end()) {
+        strays.index.emplace(key, strays.list.size());
+        strays.list.push_back({sf::Color(colour.r, colour.g, colour.b), 1, column, row});
+    } else {
+        ++strays.list[found->second].count;
+    }
+}
+
+void addProblem(LevelCheck& check, bool fatal, const std::string& text) {
+    check.problems.push_back({fatal, text});
+}
+
+void checkRows(LevelCheck& check) {
+    const int rows = check.summary.pictureRows;
+    if (rows < levelRows) {
+        const std::string empty = rows == levelRows - 1
+                                      ? "row 21 is empty"
+                                      : "rows " + std::to_string(rows) + " to 21 are empty";
+        addProblem(check, false,
+                   "only " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                       ": a level is 22 rows high, " + empty);
+    } else if (rows > levelRows) {
+        const std::string ignored = rows == levelRows + 1
+                                        ? "row 22 is ignored"
+                                        : "rows 22 to " + std::to_string(rows - 1) + " are ignored";
+        addProblem(check, false,
+                   std::to_string(rows) + " rows: a level is 22 rows high, " + ignored);
+    }
+}
+
+void checkStartAndGoal(LevelCheck& check) {
+    const LevelSummary& s = check.summary;
+    if (s.starts == 0) {
+        addProblem(check, true,
+                   "no start (blue " + rgbText(startColor) +
+                       "): the bot appears at the window's top-left corner");
+    } else if (s.starts > 1) {
+        addProblem(check, false,
+                   std::to_string(s.starts) + " starts: the last in scan order counts, at " +
+                       place(s.startColumn, s.startRow));
+    }
+    if (s.goalTiles == 0) {
+        addProblem(check, true,
+                   "no goal (green " + rgbText(goalColor) + "): the level cannot be won");
+    }
+}
+
+} // namespace
+
+BlueprintTile blueprintTileOf(sf::Color pixel) {
+    if (pixel.a == 0) {
+        return BlueprintEmpty;
+    }
+    for (const Tile& tile : legend) {
+        if (sameRgb(pixel, tile.colour)) {
+            return tile.kind;
+        }
+    }
+    return BlueprintEmpty;
+}
+
+LevelCheck checkBlueprint(const sf::Image& image) {
+    LevelCheck check;
+    LevelSummary& s = check.summary;
+    s.columns = static_cast<int>(image.getSize().x);
+    s.pictureRows = static_cast<int>(image.getSize().y);
+
+    StrayColours near;
+    StrayColours other;
+    std::vector<std::string> lastColumnTracks;
+    int translucent = 0;
+    int translucentColumn = 0;
+    int translucentRow = 0;
+    int translucentAlpha = 0;
+
+    const int rows = std::min(levelRows, s.pictureRows);
+    for (int row = 0; row < rows; ++row) {
+        int runStart = -1;
+        for (int column = 0; column < s.columns; ++column) {
+            const sf::Color pixel = image.getPixel(column, row);
+            const BlueprintTile kind = blueprintTileOf(pixel);
+            if (pixel.a > 0 && pixel.a < 255 && translucent++ == 0) {
+                translucentColumn = column;
+                translucentRow = row;
+                translucentAlpha = pixel.a;
+            }
+
+            // Tracks close exactly where the loader closes them: at the first other pixel,
+            // or in the second-to-last column.
+            if (kind == BlueprintTrack) {
+                if (column == s.columns - 1) {
+                    lastColumnTracks.push_back("spike-ball track " + where(column, row, 1) +
+                                               " is in the last column: ignored (a track never "
+                                               "reaches into the last column)");
+                } else if (runStart < 0) {
+                    runStart = column;
+                }
+                if (column == s.columns - 2) {
+                    s.tracks.push_back({row, runStart, column});
+                    runStart = -1;
+                }
+                continue;
+            }
+            if (runStart >= 0) {
+                s.tracks.push_back({row, runStart, column - 1});
+                runStart = -1;
+            }
+
+            if (kind == BlueprintWall) {
+                ++s.walls;
+            } else if (kind == BlueprintGoal) {
+                ++s.goalTiles;
+            } else if (kind == BlueprintBlock) {
+                ++s.blocks;
+            } else if (kind == BlueprintStart) {
+                ++s.starts;
+                s.startColumn = column;
+                s.startRow = row;
+            } else if (pixel.a != 0 && !sameRgb(pixel, emptyColor)) {
+                noteStray(nearestTile(pixel) != nullptr ? near : other, pixel, column, row);
+            }
+        }
+    }
+
+    checkRows(check);
+    checkStartAndGoal(check);
+    for (const Stray& stray : near.list) {
+        const Tile* meant = nearestTile(stray.colour);
+        addProblem(check, false,
+                   "near colour " + rgbText(stray.colour) + " " +
+                       where(stray.column, stray.row, stray.count) + ": probably meant " +
+                       meant->name + " " + rgbText(meant->colour) + ", " + meant->meaning +
+                       "; read as empty");
+    }
+    for (const Stray& stray : other.list) {
+        addProblem(check, false,
+                   "other colour " + rgbText(stray.colour) + " " +
+                       where(stray.column, stray.row, stray.count) +
+                       ": not a tile colour, read as empty");
+    }
+    if (translucent > 0) {
+        addProblem(check, false,
+                   "partly transparent pixel (alpha " + std::to_string(translucentAlpha) + ") " +
+                       where(translucentColumn, translucentRow, translucent) +
+                       ": transparency is ignored, read by colour alone");
+    }
+    for (const std::string& line : lastColumnTracks) {
+        addProblem(check, false, line);
+    }
+    return check;
+}
+
+bool isPlayable(const LevelCheck& check) {
+    return std::none_of(check.problems.begin(), check.problems.end(),
+                        [](const LevelProblem& p) { return p.fatal; });
+}
+
+std::vector<std::string> problemLines(const std::vector<LevelProblem>& problems) {
+    std::vector<std::string> lines;
+    for (const LevelProblem& problem : problems) {
+        if (lines.size() == shownProblemLimit) {
+            const std::size_t more = problems.size() - shownProblemLimit;
+            lines.push_back("and " + std::to_string(more) +
+                            (more == 1 ? " more problem" : " more problems"));
+            break;
+        }
+        lines.push_back(problem.text);
+    }
+    return lines;
+}
+
+void reportLevelProblems(const std::string& path, const LevelCheck& check, std::ostream& out) {
+    // Each line is written whole, so another thread's output never splits it.
+    for (const std::string& line : problemLines(check.problems)) {
+        out << describeImageProblem(path, line) + "\n";
+    }
+    out.flush();
+}
+
+std::string describeLevel(const LevelSummary& s) {
+    std::string text = "size:        " + std::to_string(s.columns) + " columns x " +
+                       std::to_string(s.pictureRows) + " rows\n";
+    text += "walls:       " + std::to_string(s.walls) + "\n";
+    text += "goal tiles:  " + std::to_string(s.goalTiles) + "\n";
+    text += "crates:      " + std::to_string(s.blocks) + "\n";
+    text += "spike balls: " + std::to_string(s.tracks.size()) + "\n";
+    for (const TrackRun& track : s.tracks) {
+        text += "  row " + std::to_string(track.row) + ", columns " +
+                std::to_string(track.firstColumn) + " to " + std::to_string(track.lastColumn) +
+                "\n";
+    }
+    if (s.startColumn < 0) {
+        text += "start:       none (the bot appears at the window's top-left corner)\n";
+    } else {
+        text += "start:       " + place(s.startColumn, s.startRow) + "\n";
+    }
+    return text;
+}

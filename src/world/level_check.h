@@ -1,0 +1,72 @@
+// Checking a blueprint for its painter: what the level holds (size, walls, goal, crates,
+// spike-ball tracks, start) and each thing in the picture that will not play as painted.
+// Reads an image already in memory; needs no window, and changes none of the level's records.
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// What a blueprint pixel stands for, read the way the loader reads it: a fully
+// transparent pixel is empty, any other pixel is a tile only on an exact colour match.
+enum BlueprintTile {
+    BlueprintEmpty,
+    BlueprintWall,
+    BlueprintGoal,
+    BlueprintBlock,
+    BlueprintTrack,
+    BlueprintStart
+};
+BlueprintTile blueprintTileOf(sf::Color pixel);
+
+// One spike ball's patrol: a run of track tiles in one row, in tile columns.
+struct TrackRun {
+    int row = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
+// What the level holds, counted in the rows the game reads.
+struct LevelSummary {
+    int columns = 0;              // the picture's width, one tile a pixel
+    int pictureRows = 0;          // the picture's height; only the top 22 rows are read
+    int walls = 0;                // wall tiles
+    int goalTiles = 0;            // goal tiles
+    int blocks = 0;               // movable crates
+    std::vector<TrackRun> tracks; // one per spike ball, in the order the loader makes them
+    int starts = 0;               // start pixels painted; the last in scan order counts
+    int startColumn = -1;         // the start that counts, or -1 without one
+    int startRow = -1;
+};
+
+// One thing wrong with a level, as one line for its painter. A fatal problem leaves the level
+// unplayable (no start, no goal); the others only say that something will not play as painted.
+struct LevelProblem {
+    bool fatal = false;
+    std::string text;
+};
+
+struct LevelCheck {
+    LevelSummary summary;
+    std::vector<LevelProblem> problems; // in a fixed order: size, start, goal, then pixels
+};
+
+// A pixel this close to a tile colour in every channel, but not equal, was probably meant as
+// that tile (an editor's colour picker, anti-aliasing or a colour profile moved it).
+constexpr int nearColourReach = 24;
+// The most problem lines a report shows; the rest are counted in one last line.
+constexpr std::size_t shownProblemLimit = 10;
+
+// Checks a blueprint picture.
+LevelCheck checkBlueprint(const sf::Image& image);
+// Whether the level can be played and won: it has a start and a goal.
+bool isPlayable(const LevelCheck& check);
+// The problems as lines: at most shownProblemLimit, then "and N more".
+std::vector<std::string> problemLines(const std::vector<LevelProblem>& problems);
+// Writes the problem lines to out, each as `kelvane: "path": ...`; a good level writes nothing.
+void reportLevelProblems(const std::string& path, const LevelCheck& check, std::ostream& out);
+// What a level holds, in a few lines for its painter (kelvane --check).
+std::string describeLevel(const LevelSummary& summary);

@@ -1,0 +1,245 @@
+// The command line as main hands it over: --check's report and exit codes on a few small
+// levels, the preview written as a PNG, the help and the version, mistakes answered with exit
+// code 2, and the level a plain argument puts in play.
+#include "app/command_line.h"
+#include "resources/image_file.h"
+#include "world/level.h"
+#include "world/level_file.h"
+
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder under the temporary directory, removed with everything in it when the test ends.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kelvane-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "kelvane");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runCommandLine(int(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+// A room 10 wide: floor, start in column 1; `goal` puts the goal at its right end, and `near`
+// paints one pixel a shade off the spike-ball track's red.
+std::string writeLevel(const fs::path& folder, const char* name, bool goal, bool near) {
+    sf::Image level;
+    level.create(10, 22, sf::Color::White);
+    for (unsigned c = 0; c < 10; ++c) {
+        level.setPixel(c, 21, sf::Color::Black);
+    }
+    level.setPixel(1, 20, sf::Color(0, 0, 255));
+    if (goal) {
+        level.setPixel(8, 20, sf::Color(0, 255, 0));
+    }
+    if (near) {
+        level.setPixel(4, 7, sf::Color(250, 0, 0));
+    }
+    const fs::path path = folder / name;
+    level.saveToFile(path.string());
+    return path.string();
+}
+
+struct CheckCase {
+    const char* name;
+    int code;
+    std::vector<std::string> lines; // lines its report holds, in this order
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CheckCommand : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckCommand, ReportsOnStandardOutputAndExitsByWhetherTheLevelPlays) {
+    const CheckCase& c = GetParam();
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string name = c.name;
+    std::string path = (scratch.path / "missing.png").string();
+    if (name == "Good" || name == "NoGoal" || name == "NearColour") {
+        path = writeLevel(scratch.path, "level.png", name != "NoGoal", name == "NearColour");
+    } else if (name == "NotAPicture") {
+        path = (scratch.path / "notes.png").string();
+        std::ofstream(path) << "just some words\n";
+    }
+
+    const Outcome outcome = run({"--check", path});
+    EXPECT_EQ(outcome.code, c.code) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+    std::size_t from = 0;
+    for (const std::string& line : c.lines) {
+        const std::size_t at = outcome.out.find(line + "\n", from);
+        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order in:\n" << outcome.out;
+        from = at + line.size();
+    }
+    EXPECT_EQ(outcome.out.rfind("level: " + path + "\n", 0), 0u) << outcome.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckCommand,
+    ::testing::Values(
+        CheckCase{"Good",
+                  exitDone,
+                  {"size:        10 columns x 22 rows", "walls:       10", "goal tiles:  1",
+                   "crates:      0", "spike balls: 0", "start:       column 1, row 20",
+                   "No problems: the level can be played."}},
+        CheckCase{"NearColour",
+                  exitDone,
+                  {"walls:       10", "problems:",
+                   "  near colour (250, 0, 0) #FA0000 at column 4, row 7: probably meant red "
+                   "(255, 0, 0) #FF0000, a spike-ball track; read as empty",
+                   "The level can be played."}},
+        CheckCase{"NoGoal",
+                  exitFailed,
+                  {"goal tiles:  0",
+                   "problems:", "  no goal (green (0, 255, 0) #00FF00): the level cannot be won",
+                   "The level cannot be played."}},
+        CheckCase{"NotAPicture",
+                  exitFailed,
+                  {"problem: the file cannot be read: not a PNG picture (it looks like text)",
+                   "The level cannot be played."}},
+        CheckCase{
+            "Missing",
+            exitFailed,
+            {"problem: the file cannot be read: no such file", "The level cannot be played."}}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+struct MisuseCase {
+    std::vector<std::string> arguments;
+    std::string said; // the first line on standard error
+};
+
+class Misuse : public ::testing::TestWithParam<MisuseCase> {};
+
+TEST_P(Misuse, OneLineTheUsageAndExitCodeTwo) {
+    const Outcome outcome = run(GetParam().arguments);
+    EXPECT_EQ(outcome.code, exitMisuse);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), GetParam().said);
+    EXPECT_NE(outcome.err.find("\nUsage: kelvane [LEVEL.png]\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("Try 'kelvane --help' for more information.\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Misuse,
+    ::testing::Values(
+        MisuseCase{{"--bogus"}, "kelvane: unrecognized option '--bogus'"},
+        MisuseCase{{"-x", "level.png"}, "kelvane: unrecognized option '-x'"},
+        MisuseCase{{"--preview"},
+                   "kelvane: option '--preview' needs the picture to write, OUT.png"},
+        MisuseCase{{"--preview="},
+                   "kelvane: option '--preview' needs the picture to write, OUT.png"},
+        MisuseCase{{"--preview", "out.jpg", "level.png"},
+                   "kelvane: the preview is a PNG picture: 'out.jpg' must end in .png"},
+        MisuseCase{{"--check", "--preview", "out.png"},
+                   "kelvane: --check and --preview cannot be used together"},
+        MisuseCase{{"a.png", "b.png"}, "kelvane: one level at a time: 'a.png' and 'b.png'"},
+        MisuseCase{{"--check", "a.png", "b.png"},
+                   "kelvane: one level at a time: 'a.png' and 'b.png'"}));
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--check", "x.png", "--help"}}) {
+        const Outcome help = run(arguments);
+        EXPECT_EQ(help.code, exitDone);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("Usage: kelvane [LEVEL.png]\n", 0), 0u) << help.out;
+        for (const char* part : {"--check ", "--preview OUT.png", "--version",
+                                 "Exit status:", "level editor/blueprint.png"}) {
+            EXPECT_NE(help.out.find(part), std::string::npos) << part;
+        }
+    }
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.code, exitDone);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("kelvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+}
+
+TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string level;
+    } cases[] = {
+        {{}, blueprintPath},
+        {{"levels/mine.png"}, "levels/mine.png"},
+        {{"--", "-odd.png"}, "-odd.png"},
+        {{"-"}, "-"},
+    };
+    for (const auto& c : cases) {
+        levelPath = "(unset)";
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.code, playTheGame);
+        EXPECT_EQ(levelPath, c.level);
+        EXPECT_EQ(outcome.out + outcome.err, "");
+    }
+    levelPath = blueprintPath;
+}
+
+TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string level = writeLevel(scratch.path, "level.png", true, false);
+    const std::string target = (scratch.path / "look.png").string();
+
+    const Outcome drawn = run({"--preview", target, level});
+    EXPECT_EQ(drawn.code, exitDone) << drawn.err;
+    EXPECT_EQ(drawn.err, "");
+    EXPECT_EQ(drawn.out, target + ": 300 x 660 pixels\n");
+    sf::Image picture;
+    std::string problem;
+    ASSERT_TRUE(readPngFile(target, picture, problem)) << problem;
+    EXPECT_EQ(picture.getSize(), sf::Vector2u(300, 660));
+
+    // The level's problems are told as in play, and the picture is drawn all the same.
+    const std::string noGoal = writeLevel(scratch.path, "no goal.png", false, false);
+    const Outcome told = run({"--preview=" + target, noGoal});
+    EXPECT_EQ(told.code, exitDone);
+    EXPECT_NE(told.err.find("\": no goal (green"), std::string::npos) << told.err;
+
+    const Outcome unread = run({"--preview", target, (scratch.path / "none.png").string()});
+    EXPECT_EQ(unread.code, exitFailed);
+    EXPECT_NE(unread.err.find("none.png\": no such file"), std::string::npos) << unread.err;
+
+    const Outcome unwritable =
+        run({"--preview", (scratch.path / "no/such/dir.png").string(), level});
+    EXPECT_EQ(unwritable.code, exitFailed);
+    EXPECT_NE(unwritable.err.find("dir.png\": cannot be written"), std::string::npos)
+        << unwritable.err;
+}
+
+} // namespace

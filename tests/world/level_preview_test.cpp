@@ -1,0 +1,156 @@
+// The level's preview: its size, the game's own pictures where play shows them at the start,
+// the goal's green blended over the background as the window blends it, the background
+// repeating a window's width apart, and a level too wide for one picture scaled down.
+#include "support/harness.h"
+#include "world/level_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const sf::Color black(0, 0, 0);
+const sf::Color green(0, 255, 0);
+const sf::Color brown(125, 75, 0);
+const sf::Color red(255, 0, 0);
+const sf::Color blue(0, 0, 255);
+
+std::string text(sf::Color c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ", " + std::to_string(c.a) + ")";
+}
+
+class LevelPreview : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetWithoutWindow(); // back in the source tree from any fixture level's folder
+        std::string problem;
+        ASSERT_TRUE(loadPreviewArt(art, problem)) << problem;
+    }
+
+    // How many opaque pixels of the picture appear unchanged with its corner at (x, y); a
+    // mismatch fails the test.
+    int expectPictureAt(const sf::Image& preview, const sf::Image& picture, int x, int y,
+                        const char* what) {
+        int opaque = 0;
+        for (unsigned v = 0; v < picture.getSize().y; ++v) {
+            for (unsigned u = 0; u < picture.getSize().x; ++u) {
+                const sf::Color want = picture.getPixel(u, v);
+                if (want.a != 255) {
+                    continue;
+                }
+                ++opaque;
+                const sf::Color got = preview.getPixel(x + u, y + v);
+                if (got != want) {
+                    ADD_FAILURE() << what << " at (" << x + u << ", " << y + v << "): " << text(got)
+                                  << ", the picture has " << text(want);
+                    return opaque;
+                }
+            }
+        }
+        return opaque;
+    }
+
+    PreviewArt art;
+};
+
+TEST_F(LevelPreview, FullSizeShowsEveryTileWithTheGamesPictures) {
+    sf::Image level;
+    level.create(50, 22, sf::Color::White);
+    level.setPixel(3, 21, black);
+    level.setPixel(45, 21, black);
+    level.setPixel(10, 5, green);
+    level.setPixel(12, 20, brown);
+    for (unsigned c = 20; c <= 24; ++c) {
+        level.setPixel(c, 19, red);
+    }
+    level.setPixel(6, 20, blue);
+
+    const sf::Image preview = drawPreview(level, art);
+    ASSERT_EQ(preview.getSize(), sf::Vector2u(1500, 660));
+
+    EXPECT_GT(expectPictureAt(preview, art.wall, 90, 630, "wall"), 400);
+    EXPECT_GT(expectPictureAt(preview, art.wall, 1350, 630, "wall past the first window"), 400);
+    EXPECT_GT(expectPictureAt(preview, art.block, 360, 600, "crate"), 100);
+    EXPECT_GT(expectPictureAt(preview, art.enemy, 600, 570, "ball at its track's start"), 100);
+    // The bot stands with its feet at the bottom of the start tile.
+    EXPECT_GT(expectPictureAt(preview, art.bot, 180, 570, "bot"), 300);
+
+    // The goal's fill blended over the background, as the window's alpha blending gives it.
+    for (const auto& [x, y] : {std::pair{300, 150}, {315, 160}, {329, 179}}) {
+        const sf::Color under = art.background.getPixel(x, y);
+        const sf::Color got = preview.getPixel(x, y);
+        EXPECT_NEAR(got.r, under.r * 85 / 255.0, 1) << x << ", " << y;
+        EXPECT_NEAR(got.g, 170 + under.g * 85 / 255.0, 1) << x << ", " << y;
+        EXPECT_NEAR(got.b, under.b * 85 / 255.0, 1) << x << ", " << y;
+        EXPECT_EQ(got.a, 255);
+    }
+
+    // The rest of the track is marked: redder than the sky behind it, but not hidden.
+    const sf::Color sky = art.background.getPixel(680, 585);
+    const sf::Color track = preview.getPixel(680, 585);
+    EXPECT_GT(track.r, sky.r);
+    EXPECT_LT(track.b, sky.b);
+    EXPECT_GT(track.b, sky.b / 2);
+
+    // Empty tiles show the background, repeated a window's width on.
+    for (const auto& [x, y] : {std::pair{100, 100}, {1300, 100}, {1499, 659}, {700, 400}}) {
+        EXPECT_EQ(preview.getPixel(x, y), art.background.getPixel(x % 1200, y)) << x << ", " << y;
+    }
+}
+
+TEST_F(LevelPreview, WithoutAStartTheBotStandsInTheTopLeftCorner) {
+    sf::Image level;
+    level.create(8, 5, sf::Color::White); // fewer rows: the picture is still a window high
+    const sf::Image preview = drawPreview(level, art);
+    ASSERT_EQ(preview.getSize(), sf::Vector2u(240, 660));
+    EXPECT_GT(expectPictureAt(preview, art.bot, 0, 0, "bot"), 300);
+}
+
+// The mean colour of a rectangle of a picture.
+sf::Color meanOf(const sf::Image& image, int x, int y, int width, int height) {
+    double sum[3] = {0, 0, 0};
+    for (int v = y; v < y + height; ++v) {
+        for (int u = x; u < x + width; ++u) {
+            const sf::Color c = image.getPixel(u, v);
+            sum[0] += c.r;
+            sum[1] += c.g;
+            sum[2] += c.b;
+        }
+    }
+    const double n = double(width) * height;
+    return sf::Color(sf::Uint8(std::lround(sum[0] / n)), sf::Uint8(std::lround(sum[1] / n)),
+                     sf::Uint8(std::lround(sum[2] / n)));
+}
+
+void expectNear(sf::Color got, sf::Color want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what << ": " << text(got) << " vs " << text(want);
+    EXPECT_NEAR(got.g, want.g, tolerance) << what << ": " << text(got) << " vs " << text(want);
+    EXPECT_NEAR(got.b, want.b, tolerance) << what << ": " << text(got) << " vs " << text(want);
+}
+
+TEST_F(LevelPreview, AWideLevelIsScaledDownToFitKeepingItsAspect) {
+    // 1000 columns, 30,000 pixels in play: the left half empty, the right half all wall.
+    sf::Image level;
+    level.create(1000, 22, sf::Color::White);
+    for (unsigned row = 0; row < 22; ++row) {
+        for (unsigned column = 500; column < 1000; ++column) {
+            level.setPixel(column, row, black);
+        }
+    }
+    const sf::Image preview = drawPreview(level, art);
+    ASSERT_EQ(preview.getSize().x, maxPreviewWidth);
+    EXPECT_EQ(preview.getSize().y, 360u); // 660 * 16384 / 30000, rounded
+
+    // Seen from afar, a stretch of wall has the wall picture's mean colour...
+    expectNear(meanOf(preview, 12000, 100, 200, 150), meanOf(art.wall, 0, 0, 30, 30), 4,
+               "the wall half");
+    // ...and a stretch of sky the mean colour of the background where it lies in the level:
+    // preview x 1000 to 1200 and y 100 to 250 are level x 1831 to 2197, y 183 to 458.
+    expectNear(meanOf(preview, 1000, 100, 200, 150), meanOf(art.background, 631, 183, 366, 275), 4,
+               "the empty half");
+}
+
+} // namespace
