@@ -179,7 +179,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
     }
-    const std::string path = levels.empty() ? std::string(blueprintPath) : levels[0];
+    // Without a LEVEL, the level the game would play (beside it, or the player's own).
+    const std::string path = levels.empty() ? levelPath : levels[0];
     if (job == Check) {
         return checkLevel(path, out);
     }

@@ -1,15 +1,24 @@
 // The program's entry: read the command line, and unless it asked for a job that needs no
 // window, start up, run the loop until the window is closed, exit 0.
 #include "app/command_line.h"
+#include "app/data_folders.h"
 #include "app/shell.h"
 #include "app/window.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // Found before the command line is read: a check or preview without a LEVEL uses the
+    // level the game would play.
+    std::string problem;
+    const bool dataFound = locateGameData(problem);
     const int jobDone = runCommandLine(argc, argv, std::cout, std::cerr);
     if (jobDone != playTheGame) {
         return jobDone;
+    }
+    if (!dataFound) {
+        std::cerr << "kelvane: " << problem << '\n';
+        return 1;
     }
     // The window first: it appears at once, and pictures and font need its context.
     if (!openWindow()) {

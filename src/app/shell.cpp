@@ -27,7 +27,7 @@ void startUp() {
     loadWorldTextures();
     loadLevel();
     loadPlayerTextures();
-    loadTexture("title", "assets/title.png");
+    loadTexture("title", assetPath("title.png"));
 
     onTitleScreen = true;
     paused = false;
@@ -35,8 +35,8 @@ void startUp() {
     choosePad();
 
     window->setFramerateLimit(30);
-    setWindowIcon("assets/block.png");
-    uiFont.loadFromFile("assets/arial.ttf");
+    setWindowIcon(assetPath("block.png"));
+    uiFont.loadFromFile(assetPath("arial.ttf"));
     startMouseThread();
 }
 

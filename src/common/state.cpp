@@ -5,7 +5,13 @@
 #include <iostream>
 
 std::unique_ptr<sf::RenderWindow> window;
+std::string assetsFolder = "assets";
+std::string kelvaneFolder;
 sf::Font uiFont;
+
+std::string assetPath(const std::string& name) {
+    return assetsFolder + "/" + name;
+}
 sf::Clock gameClock;
 
 std::atomic<bool> onTitleScreen{true};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 // The window's drawing area, in pixels; the level is exactly this tall.
 constexpr int windowWidth = 1200;
@@ -18,6 +19,13 @@ constexpr int windowHeight = 660;
 // The one window, never cleared; null until main creates it, and only when one is shown
 // (runs that check, preview or verify a level open no display).
 extern std::unique_ptr<sf::RenderWindow> window;
+// The folder of the game's pictures and font: "assets" beside the game, or the install's.
+extern std::string assetsFolder;
+// The path of one file in assetsFolder.
+std::string assetPath(const std::string& name);
+// The Kelvane folder, which holds the player's "level editor" folder, as the win screen
+// shows it ("~" for the home folder, shortened to fit); set at start-up.
+extern std::string kelvaneFolder;
 // The one font of every text; empty until start-up loads it.
 extern sf::Font uiFont;
 // Started at program start and never restarted; every time stamp is its elapsed milliseconds.

@@ -15,14 +15,14 @@ const char* const bodyKeys[4] = {"player left", "player right", "player left blo
 
 void loadPlayerTextures() {
     for (const char* key : bodyKeys) {
-        loadTexture(key, std::string("assets/") + key + ".png");
+        loadTexture(key, assetPath(std::string(key) + ".png"));
     }
     for (int i = 1; i <= 5; ++i) {
         const std::string key = "jump beam " + std::to_string(i);
-        loadTexture(key, "assets/" + key + ".png");
+        loadTexture(key, assetPath(key + ".png"));
     }
-    loadTexture("move left beam", "assets/move left beam.png");
-    loadTexture("move right beam", "assets/move right beam.png");
+    loadTexture("move left beam", assetPath("move left beam.png"));
+    loadTexture("move right beam", assetPath("move right beam.png"));
     resetPlayer();
 }
 

@@ -38,9 +38,9 @@ static const InstructionLine winLines[] = {
     {"There you will find the Level Editor Instructions.", 19, 280},
     {"Follow those and you can make and play you own Kelvane level!", 19, 300},
     {"Kelvane Folder Location:", 19, 330},
-    {"\"C:\\Users\\{Your Username}\\AppData\\Roaming\\Ostrel\\Kelvane\"", 19, 350},
-    {"(To access AppData, right click on the start menu and click \"Run\".", 19, 370},
-    {"Then type %appdata% and press enter.)", 19, 390},
+    {nullptr, 19, 350}, // the folder itself, between quotation marks
+    {"(To open it, press Ctrl+L in your file manager,", 19, 370},
+    {"type the path and press Enter.)", 19, 390},
 };
 
 static void drawLine(Label& label, const char* text, unsigned size, int x, int y) {
@@ -92,8 +92,10 @@ void drawWinScreen() {
     Label label("", 0, 0);
     label.color = black;
     label.alignment = AlignCenter;
+    const std::string folderLine = "\"" + kelvaneFolder + "\"";
     for (const InstructionLine& line : winLines) {
-        drawLine(label, line.text, line.size, 600, line.y);
+        drawLine(label, line.text != nullptr ? line.text : folderLine.c_str(), line.size, 600,
+                 line.y);
     }
 
     // The return link: its frame and hover area are wider than its click area.

@@ -115,10 +115,10 @@ sf::Color pointColour(const Scene& scene, const PreviewArt& art, int x, int y) {
 } // namespace
 
 bool loadPreviewArt(PreviewArt& art, std::string& problem) {
-    const std::pair<sf::Image*, const char*> pictures[] = {
-        {&art.background, "assets/background.png"}, {&art.wall, "assets/wall.png"},
-        {&art.block, "assets/block.png"},           {&art.enemy, "assets/enemy.png"},
-        {&art.bot, "assets/player right.png"},
+    const std::pair<sf::Image*, std::string> pictures[] = {
+        {&art.background, assetPath("background.png")}, {&art.wall, assetPath("wall.png")},
+        {&art.block, assetPath("block.png")},           {&art.enemy, assetPath("enemy.png")},
+        {&art.bot, assetPath("player right.png")},
     };
     for (const auto& [image, path] : pictures) {
         std::string why;

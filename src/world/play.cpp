@@ -17,10 +17,10 @@ bool scrollReturned = false;
 int scrollReturnSpeed = 0;
 
 void loadWorldTextures() {
-    loadTexture("background", "assets/background.png");
-    loadTexture("enemy", "assets/enemy.png");
-    loadTexture("block", "assets/block.png");
-    loadTexture("wall", "assets/wall.png");
+    loadTexture("background", assetPath("background.png"));
+    loadTexture("enemy", assetPath("enemy.png"));
+    loadTexture("block", assetPath("block.png"));
+    loadTexture("wall", assetPath("wall.png"));
 }
 
 void loadLevel() {

@@ -201,7 +201,7 @@ TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
         {{"-"}, "-"},
     };
     for (const auto& c : cases) {
-        levelPath = "(unset)";
+        levelPath = blueprintPath; // the level the game found beside it
         const Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.code, playTheGame);
         EXPECT_EQ(levelPath, c.level);

@@ -360,6 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{
             "Win",
             [] {
+                kelvaneFolder = "~/.local/share/kelvane";
                 startPlay();
                 tick();
                 levelWon = true;
@@ -377,11 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
                         text("Follow those and you can make and play you own Kelvane level!", 600,
                              300, 19, 1, blackText),
                         text("Kelvane Folder Location:", 600, 330, 19, 1, blackText),
-                        text(R"("C:\Users\{Your Username}\AppData\Roaming\Ostrel\Kelvane")", 600,
-                             350, 19, 1, blackText),
-                        text(R"((To access AppData, right click on the start menu and click "Run".)",
-                             600, 370, 19, 1, blackText),
-                        text("Then type %appdata% and press enter.)", 600, 390, 19, 1, blackText),
+                        text(R"("~/.local/share/kelvane")", 600, 350, 19, 1, blackText),
+                        text("(To open it, press Ctrl+L in your file manager,", 600, 370, 19, 1,
+                             blackText),
+                        text("type the path and press Enter.)", 600, 390, 19, 1, blackText),
                     },
                     frame(406, 430, 386, 25),
                     {text("Click HERE to return to the Main Menu.", 600, 430, 21, 1, blackText)}})}),
