@@ -52,12 +52,16 @@ tsan: deps-test
 gallery: deps-test build
 	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
 
-# Times one play tick and one title tick (software OpenGL under Xvfb).
-bench: deps-test
-	@missing=$$(tests/missing-packages.sh libbenchmark-dev); \
-	if [ -n "$$missing" ]; then $(APT) $$missing; fi
+# What the bench needs: the virtual X server with software OpenGL.
+BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri
+
+# CPU per tick on the play, pause and title screens, against the cheapest frame (software
+# OpenGL under Xvfb); BENCH_RUN_SECONDS and BENCH_REPEATS set the durations.
+bench:
+	@missing=$$(tests/missing-packages.sh $(BENCH_PACKAGES)); \
+	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
 	cmake -S . -B $(BUILD) -DKELVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane_bench
 	tests/with-xvfb.sh ./$(BUILD)/bench/kelvane_bench
 
 format:
