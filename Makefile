@@ -52,16 +52,17 @@ tsan: deps-test
 gallery: deps-test build
 	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
 
-# What the bench needs: the virtual X server with software OpenGL.
-BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri
+# What the bench needs: the virtual X server with software OpenGL, xdotool for the real
+# game's keys, and the X DAMAGE library to count its window updates.
+BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri xdotool libxdamage-dev
 
-# CPU per tick on the play, pause and title screens, against the cheapest frame (software
-# OpenGL under Xvfb); BENCH_RUN_SECONDS and BENCH_REPEATS set the durations.
+# CPU per tick on the play, pause and title screens, in-process and of the real game in real
+# time (software OpenGL under Xvfb); BENCH_SECONDS and friends set the durations.
 bench:
 	@missing=$$(tests/missing-packages.sh $(BENCH_PACKAGES)); \
 	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
 	cmake -S . -B $(BUILD) -DKELVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target kelvane_bench
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_bench
 	tests/with-xvfb.sh ./$(BUILD)/bench/kelvane_bench
 
 format:

@@ -60,15 +60,6 @@ double pacedRun(void (*step)(), std::chrono::microseconds period, double seconds
     return (processCpuSeconds() - cpuBefore) * 1000.0 / steps;
 }
 
-double measureSteps(void (*step)(), std::chrono::microseconds period) {
-    pacedRun(step, period, warmUpSeconds);
-    std::vector<double> samples;
-    for (int i = 0; i < repeats; ++i) {
-        samples.push_back(pacedRun(step, period, runSeconds));
-    }
-    return median(samples.data(), repeats);
-}
-
 void tickAndDisplay() {
     tick();
     window->display();
@@ -112,7 +103,15 @@ std::string rendererName() {
     return name != nullptr ? reinterpret_cast<const char*>(name) : "unknown renderer";
 }
 
-bool measureLevel(const BenchLevel& level, TickCosts& costs, std::string& error) {
+void closeBenchWindow() {
+    window.reset();
+}
+
+unsigned long benchWindowId() {
+    return window != nullptr ? static_cast<unsigned long>(window->getSystemHandle()) : 0;
+}
+
+bool enterLevel(const BenchLevel& level, std::string& error) {
     std::error_code folderError;
     fs::current_path(level.folder, folderError);
     if (folderError) {
@@ -120,40 +119,55 @@ bool measureLevel(const BenchLevel& level, TickCosts& costs, std::string& error)
         return false;
     }
     loadLevel();
-
     // The title as start-up and "Back to Menu" leave it.
     resetDemo();
     paused = false;
     onTitleScreen = true;
-    costs.title = measureSteps(tickAndDisplay, tickPeriod);
+    return true;
+}
 
+bool startPlay(std::string& error) {
     pressKey(sf::Keyboard::Space);
     releaseKey(sf::Keyboard::Space);
     if (onTitleScreen || paused) {
         error = "Space did not start play";
         return false;
     }
-    pacedRun(floorFrame, floorPeriod, warmUpSeconds);
-    pacedRun(tickAndDisplay, tickPeriod, warmUpSeconds);
-    std::vector<double> floorSamples, playSamples;
-    for (int i = 0; i < repeats; ++i) {
-        floorSamples.push_back(pacedRun(floorFrame, floorPeriod, runSeconds));
-        playSamples.push_back(pacedRun(tickAndDisplay, tickPeriod, runSeconds));
-    }
-    costs.floor = median(floorSamples.data(), repeats);
-    costs.play = median(playSamples.data(), repeats);
-    // The bot stands at its start all along; a damage or a win would be another tick.
-    if (damageCountdown != 0 || levelWon) {
-        error = "play was not plain standing play";
-        return false;
-    }
+    return true;
+}
 
+bool pausePlay(std::string& error) {
     pressKey(sf::Keyboard::Escape);
     releaseKey(sf::Keyboard::Escape);
     if (!paused) {
         error = "Escape did not pause";
         return false;
     }
-    costs.pause = measureSteps(tickAndDisplay, tickPeriod);
+    return true;
+}
+
+void warmUpScreen() {
+    pacedRun(tickAndDisplay, tickPeriod, warmUpSeconds);
+}
+
+double timeScreen() {
+    return pacedRun(tickAndDisplay, tickPeriod, runSeconds);
+}
+
+bool timeScreenAndFloor(double& tickMs, double& floorMs, std::string& error) {
+    pacedRun(floorFrame, floorPeriod, warmUpSeconds);
+    warmUpScreen();
+    std::vector<double> floorSamples, tickSamples;
+    for (int i = 0; i < repeats; ++i) {
+        floorSamples.push_back(pacedRun(floorFrame, floorPeriod, runSeconds));
+        tickSamples.push_back(timeScreen());
+    }
+    floorMs = median(floorSamples.data(), repeats);
+    tickMs = median(tickSamples.data(), repeats);
+    // The bot stands at its start all along; a damage or a win would be another tick.
+    if (damageCountdown != 0 || levelWon) {
+        error = "play was not plain standing play";
+        return false;
+    }
     return true;
 }
