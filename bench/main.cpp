@@ -27,7 +27,7 @@
 
 namespace fs = std::filesystem;
 
-double runSeconds = 0.7;
+double runSeconds = 0.5;
 int repeats = 3;
 double realSeconds = 5.0;
 double settleSeconds = 0.5;
