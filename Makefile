@@ -77,12 +77,17 @@ tsan: deps-test
 gallery: deps-test build
 	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
 
-# Times one play tick and one title tick (software OpenGL under Xvfb).
-bench: deps-test
-	@missing=$$(tests/missing-packages.sh libbenchmark-dev); \
-	if [ -n "$$missing" ]; then $(APT) $$missing; fi
+# What the bench needs: the virtual X server with software OpenGL, xdotool for the real
+# game's keys, and the X DAMAGE library to count its window updates.
+BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri xdotool libxdamage-dev
+
+# CPU per tick on the play, pause and title screens, in-process and of the real game in real
+# time (software OpenGL under Xvfb); BENCH_SECONDS and friends set the durations.
+bench:
+	@missing=$$(tests/missing-packages.sh $(BENCH_PACKAGES)); \
+	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
 	cmake -S . -B $(BUILD) -DKELVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_bench
 	tests/with-xvfb.sh ./$(BUILD)/bench/kelvane_bench
 
 format:

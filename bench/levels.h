@@ -1,0 +1,24 @@
+// The levels the bench plays: the shipped blueprint and seeded random ones of any width,
+// each written as "level editor/blueprint.png" in its own folder beside a link to assets/,
+// so the game started there (or the bench itself) reads it as it reads a player's level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchLevel {
+    std::string name;   // "shipped", or the generated level's column count
+    std::string folder; // the working directory to play it from
+    int columns = 0;
+    int walls = 0;
+};
+
+// Share of the tiles above the floor that a generated level fills with walls.
+constexpr double generatedWallShare = 0.4;
+// A generated level has a block and a spike-ball track every this many columns.
+constexpr int generatedFeatureSpacing = 40;
+
+// Writes the shipped level (copied from sourceRoot) and one generated level per width into
+// fresh folders under root. On failure says why on standard error and returns false.
+bool prepareLevels(const std::string& root, const std::string& sourceRoot,
+                   const std::vector<int>& widths, std::vector<BenchLevel>& levels);

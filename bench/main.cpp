@@ -1,0 +1,441 @@
+// make bench: the CPU one tick of Kelvane costs on its play, pause and title screens, from
+// the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
+// show, and whether the real game rests between its ticks. One table, three goal lines.
+#include "in_process.h"
+#include "levels.h"
+#include "real_game.h"
+#include "settings.h"
+
+#include "app/shell.h"
+#include "common/state.h"
+
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+double runSeconds = 0.5;
+int repeats = 3;
+double realSeconds = 5.0;
+double settleSeconds = 0.5;
+
+double median(double* values, int count) {
+    if (count <= 0) {
+        return 0;
+    }
+    std::vector<double> sorted(values, values + count);
+    std::sort(sorted.begin(), sorted.end());
+    return count % 2 == 1 ? sorted[count / 2] : (sorted[count / 2 - 1] + sorted[count / 2]) / 2;
+}
+
+namespace {
+
+const std::vector<int> generatedWidths = {200, 1000, 10000, 40000};
+// The goals: how much dearer than the reference each may be.
+const double levelSizeLimit = 1.2;
+const double floorLimit = 1.6;
+const double idleLimit = 1.2;
+// Below this share of the tick rate a screen counts as falling behind.
+const double keepingUpShare = 0.95;
+const double ticksPerSecond = 1000.0 / tickSlotMs;
+
+// CPU milliseconds of one tick with its display, per screen, and of one floor frame;
+// negative when not measured.
+struct TickCosts {
+    double play = -1;
+    double pause = -1;
+    double title = -1;
+    double floor = -1;
+};
+
+// One screen of the real game in real time: medians of its watches, and of the ratios of
+// each watch to the in-process ticks timed just before it.
+struct RealScreen {
+    double cpuMsPerSecond = -1;
+    double updatesPerSecond = -1;
+    double waitMsPerSecond = -1;
+    double ratio = -1;
+};
+
+struct LevelResult {
+    BenchLevel level;
+    TickCosts ticks;
+    RealScreen title;
+    RealScreen pause;
+    std::string error;
+};
+
+double readSetting(const char* name, double fallback, double least) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*end != '\0' || value < least) {
+        std::fprintf(stderr, "kelvane_bench: ignoring %s=%s (a number, at least %g)\n", name, text,
+                     least);
+        return fallback;
+    }
+    return value;
+}
+
+std::string cpuModel() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    }
+    return "unknown CPU";
+}
+
+// The first figure of /proc/loadavg: how many processes wanted a CPU, over the last minute.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string first;
+    file >> first;
+    return first.empty() ? "unknown" : first;
+}
+
+// What the bench is doing, on standard error, and since when.
+void progress(const std::string& what) {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    std::fprintf(stderr, "kelvane_bench: %3lds %s\n", static_cast<long>(elapsed.count()),
+                 what.c_str());
+}
+
+std::string number(double value, int decimals) {
+    if (value < 0) {
+        return "n/a";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// How much dearer `cost` is than `reference`, or negative when either is missing.
+double ratio(double cost, double reference) {
+    return cost < 0 || reference <= 0 ? -1 : cost / reference;
+}
+
+// A screen whose updates fall short of the tick rate is behind: it has no time between
+// ticks to rest in, and several ticks may share one update.
+bool behind(const RealScreen& screen) {
+    return screen.updatesPerSecond >= 0 &&
+           screen.updatesPerSecond < keepingUpShare * ticksPerSecond;
+}
+
+const LevelResult* findLevel(const std::vector<LevelResult>& results, const std::string& name) {
+    for (const LevelResult& result : results) {
+        if (result.level.name == name) {
+            return &result;
+        }
+    }
+    return nullptr;
+}
+
+void printRealScreen(const RealScreen& screen) {
+    std::printf(" %7s %8s %7s %5s%c", number(screen.updatesPerSecond, 1).c_str(),
+                number(screen.cpuMsPerSecond, 0).c_str(), number(screen.waitMsPerSecond, 0).c_str(),
+                number(screen.ratio, 2).c_str(), behind(screen) ? '*' : ' ');
+}
+
+void printTable(const std::vector<LevelResult>& results) {
+    std::printf("\n%-7s %7s %6s | %-31s | %-31s | %-31s\n", "", "", "",
+                "CPU ms per tick, in-process", "pause, real time", "title, real time");
+    std::printf("%-7s %7s %6s | %7s %7s %7s %7s | %7s %8s %7s %6s | %7s %8s %7s %6s\n", "level",
+                "columns", "walls", "play", "pause", "title", "floor", "ticks/s", "CPU ms/s",
+                "wait/s", "ratio", "ticks/s", "CPU ms/s", "wait/s", "ratio");
+    std::vector<double> floors;
+    for (const LevelResult& result : results) {
+        const TickCosts& t = result.ticks;
+        std::printf("%-7s %7d %6d | %7s %7s %7s %7s |", result.level.name.c_str(),
+                    result.level.columns, result.level.walls, number(t.play, 2).c_str(),
+                    number(t.pause, 2).c_str(), number(t.title, 2).c_str(),
+                    number(t.floor, 2).c_str());
+        printRealScreen(result.pause);
+        std::printf(" |");
+        printRealScreen(result.title);
+        std::printf("\n");
+        if (t.floor >= 0) {
+            floors.push_back(t.floor);
+        }
+    }
+    std::printf("floor: the background picture drawn and displayed 30 times a second, measured "
+                "between the play runs: %s ms per frame (median)\n",
+                floors.empty()
+                    ? "n/a"
+                    : number(median(floors.data(), static_cast<int>(floors.size())), 2).c_str());
+    std::printf("real time: ticks/s counts the window's updates, one per tick while the game "
+                "keeps its %.1f ticks/s\n",
+                ticksPerSecond);
+    std::printf("ratio = CPU ms/s / (ticks/s x CPU ms per tick); * = behind, under %.0f%% of "
+                "the tick rate: ticks share updates and the ratio overstates\n",
+                keepingUpShare * 100);
+    std::printf("wait/s = ms per second the game's threads were ready but found every CPU "
+                "taken by other programs\n");
+    for (const LevelResult& result : results) {
+        if (!result.error.empty()) {
+            std::printf("%s: %s\n", result.level.name.c_str(), result.error.c_str());
+        }
+    }
+}
+
+// One "name 1.23x" item of a goal line; false when it misses the limit or was not measured.
+bool judge(std::string& line, const std::string& name, double value, double limit) {
+    line += "  " + name + " " + (value < 0 ? std::string("n/a") : number(value, 2) + "x");
+    return value >= 0 && value <= limit;
+}
+
+void printGoal(const char* title, const std::string& items, bool pass) {
+    std::printf("%s:%s  %s\n", title, items.c_str(), pass ? "PASS" : "FAIL");
+}
+
+void printGoals(const std::vector<LevelResult>& results) {
+    std::printf("\n");
+    const LevelResult* small = findLevel(results, "200");
+    const double smallPlay = small != nullptr ? small->ticks.play : -1;
+    std::string items;
+    bool pass = true;
+    for (const char* name : {"10000", "40000"}) {
+        const LevelResult* big = findLevel(results, name);
+        pass &= judge(items, name, ratio(big != nullptr ? big->ticks.play : -1, smallPlay),
+                      levelSizeLimit);
+    }
+    printGoal("(a) play tick vs 200 columns, at most 1.2x", items, pass);
+
+    items.clear();
+    pass = true;
+    for (const LevelResult& result : results) {
+        pass &= judge(items, result.level.name, ratio(result.ticks.play, result.ticks.floor),
+                      floorLimit);
+    }
+    printGoal("(b) play tick vs floor, at most 1.6x", items, pass);
+
+    // The worst screen speaks for all; one behind or not measured fails the goal.
+    items.clear();
+    double worst = -1;
+    std::string worstName;
+    std::string missing;
+    std::string late;
+    for (const LevelResult& result : results) {
+        const RealScreen* screens[2] = {&result.title, &result.pause};
+        for (int s = 0; s < 2; ++s) {
+            const std::string name = result.level.name + (s == 0 ? " title" : " pause");
+            const double value = screens[s]->ratio;
+            // Behind, there is no time between ticks to judge.
+            if (behind(*screens[s])) {
+                late += " " + name;
+            } else if (value < 0) {
+                missing += " " + name;
+            } else if (value > worst) {
+                worst = value;
+                worstName = name;
+            }
+        }
+    }
+    pass = missing.empty() && late.empty();
+    if (!worstName.empty()) {
+        pass &= judge(items, "worst, " + worstName + ":", worst, idleLimit);
+    }
+    if (!late.empty()) {
+        items += "  behind:" + late;
+    }
+    if (!missing.empty()) {
+        items += "  not measured:" + missing;
+    }
+    printGoal("(c) title and pause CPU per second vs their ticks, at most 1.2x", items, pass);
+}
+
+int pairCount() {
+    return std::max(1, static_cast<int>(std::lround(realSeconds)));
+}
+
+// The screen both show, in pairs: the game held while the bench times the same screen
+// in-process, then the game let go and watched for a second. The in-process ticks and the
+// watch meet much the same load from whatever else the machine does, so each pair gives
+// one fair ratio of the game's CPU per second to what its ticks alone account for.
+bool pairUp(double& tickMs, RealScreen& real, std::string& error) {
+    std::vector<double> ticks, cpu, pace, wait, ratios;
+    freezeGame();
+    warmUpScreen();
+    for (int i = 0; i < pairCount(); ++i) {
+        if (i > 0) {
+            freezeGame();
+        }
+        ticks.push_back(timeScreen());
+        thawGame();
+        GameWatch watched;
+        if (!watchGame(watched, error)) {
+            error = "the game: " + error;
+            return false;
+        }
+        cpu.push_back(watched.cpuMsPerSecond);
+        pace.push_back(watched.updatesPerSecond);
+        wait.push_back(watched.waitMsPerSecond);
+        if (watched.updatesPerSecond > 0) {
+            ratios.push_back(watched.cpuMsPerSecond / (watched.updatesPerSecond * ticks.back()));
+        }
+    }
+    const int count = static_cast<int>(ticks.size());
+    tickMs = median(ticks.data(), count);
+    real.cpuMsPerSecond = median(cpu.data(), count);
+    real.updatesPerSecond = median(pace.data(), count);
+    real.waitMsPerSecond = median(wait.data(), count);
+    // A watch without a single update has no ticks to compare with.
+    real.ratio = static_cast<int>(ratios.size()) == count ? median(ratios.data(), count) : -1;
+    return true;
+}
+
+// The level's title, play and pause screens, in-process and in the real game side by side.
+// Play is timed in-process only, with the floor, while the game is held on its title.
+bool playLevel(const BenchLevel& level, LevelResult& result) {
+    std::string& error = result.error;
+    if (!enterLevel(level, error)) {
+        return false;
+    }
+    if (!startRealGame(KELVANE_GAME_BINARY, level, benchWindowId(), error)) {
+        error = "the game: " + error;
+        return false;
+    }
+    if (!pairUp(result.ticks.title, result.title, error)) {
+        return false;
+    }
+    freezeGame();
+    const bool played = startPlay(error) &&
+                        timeScreenAndFloor(result.ticks.play, result.ticks.floor, error) &&
+                        pausePlay(error);
+    thawGame();
+    if (!played) {
+        error = "in-process: " + error;
+        return false;
+    }
+    if (!bringGameToPause(error)) {
+        error = "the game: " + error;
+        return false;
+    }
+    return pairUp(result.ticks.pause, result.pause, error);
+}
+
+int runBench(const std::string& scratch) {
+    runSeconds = readSetting("BENCH_RUN_SECONDS", runSeconds, 0.1);
+    repeats = static_cast<int>(readSetting("BENCH_REPEATS", repeats, 1));
+    realSeconds = readSetting("BENCH_SECONDS", realSeconds, 0.3);
+    settleSeconds = readSetting("BENCH_SETTLE_SECONDS", settleSeconds, 0);
+
+    // Xvfb starts afresh whenever its last client leaves, and a connection made meanwhile
+    // fails; this one stays open while the windows come and go.
+    XInitThreads();
+    Display* keepServer = XOpenDisplay(nullptr);
+    if (keepServer == nullptr) {
+        std::fprintf(stderr, "kelvane_bench: cannot open the X display (run it under "
+                             "tests/with-xvfb.sh)\n");
+        return 1;
+    }
+
+    std::vector<BenchLevel> levels;
+    if (!prepareLevels(scratch, KELVANE_SOURCE_DIR, generatedWidths, levels)) {
+        return 1;
+    }
+    if (!openBenchWindow(KELVANE_SOURCE_DIR)) {
+        return 1;
+    }
+    std::printf("Kelvane tick bench: CPU time of the whole process (every thread, the OpenGL "
+                "driver's too)\n");
+    std::printf("machine: %u CPUs, %s; OpenGL: %s, under Xvfb\n",
+                std::thread::hardware_concurrency(), cpuModel().c_str(), rendererName().c_str());
+    std::printf("CPU ms per tick: runFrame and display in the bench's process on the game's %d "
+                "ms rhythm, %.1f s runs, median of %d\n",
+                tickSlotMs, runSeconds, repeats);
+    std::printf("real time: build/kelvane on the same level, %d one-second watches per screen, "
+                "each %.1f s after an in-process run of that screen for which the game was "
+                "held\n",
+                pairCount(), settleSeconds);
+    const std::string loadBefore = loadAverage();
+    progress("started");
+    std::fflush(stdout);
+
+    std::vector<LevelResult> results;
+    for (const BenchLevel& level : levels) {
+        progress("level " + level.name);
+        LevelResult result;
+        result.level = level;
+        playLevel(level, result);
+        stopRealGame();
+        results.push_back(result);
+    }
+    closeBenchWindow();
+
+    printTable(results);
+    std::printf("load average over 1 minute: %s at the start, %s at the end (other work on the "
+                "machine slows the real-time runs and adds noise)\n",
+                loadBefore.c_str(), loadAverage().c_str());
+    printGoals(results);
+    XCloseDisplay(keepServer);
+    return 0;
+}
+
+pid_t worker = -1;
+
+void forwardSignal(int signal) {
+    if (worker > 0) {
+        kill(worker, signal);
+    }
+}
+
+} // namespace
+
+// The measuring runs in a child process; this one only removes the scratch folder once
+// the child has ended, however it ended.
+int main() {
+    std::error_code error;
+    const fs::path pattern = fs::temp_directory_path(error) / "kelvane-bench-XXXXXX";
+    std::string folder = pattern.string();
+    if (error || mkdtemp(folder.data()) == nullptr) {
+        std::fprintf(stderr, "kelvane_bench: cannot make a scratch folder in %s\n",
+                     pattern.parent_path().c_str());
+        return 1;
+    }
+    // Installed before the fork, so no signal slips between the two; the child puts the
+    // defaults back.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        std::signal(signal, forwardSignal);
+    }
+    std::fflush(stdout);
+    worker = fork();
+    if (worker == 0) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            std::signal(signal, SIG_DFL);
+        }
+        const int code = runBench(folder);
+        std::fflush(stdout);
+        std::exit(code);
+    }
+    int status = 0;
+    while (worker > 0 && waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+    }
+    fs::remove_all(folder, error);
+    if (worker < 0) {
+        std::fprintf(stderr, "kelvane_bench: cannot start the measuring process\n");
+        return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
