@@ -2,6 +2,8 @@
 // hold them, and the world-wide scroll and start values the rest of the game reads.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,18 @@ extern std::vector<Block> blocks;
 // Spike balls, in the order their tracks closed.
 extern std::vector<SpikeBall> spikeBalls;
 
+// The walls again, by place: levelRows rows of levelWidth / 30 cells, row after row,
+// 1 where a wall stands; lookups and drawing find walls here without scanning the list.
+extern std::vector<std::uint8_t> wallGrid;
+
+// A block's entry in the block index: the grid column of its left edge, and its index.
+struct BlockPlace {
+    double column; // floor(x / 30); a whole number, held as a double so no x overflows it
+    std::size_t index;
+};
+// Every block, sorted by column and then by index (see indexBlocks).
+extern std::vector<BlockPlace> blockIndex;
+
 // Horizontal offset of the level on screen: screen x = level x + scrollX.
 extern int scrollX;
 // The scrollX that shows the start tile at screen x 210.
@@ -65,5 +79,10 @@ extern int playerStartX;
 // The bot's start y on screen: one tile above the start pixel's tile.
 extern int playerStartY;
 
+// Empties the lists, the wall grid and the block index.
+void clearLevel();
 // Reads the blueprint at path into the lists and values above; needs no window.
 void loadBlueprint(const std::string& path);
+// Rebuilds blockIndex from the blocks' x. Whatever adds or removes a block or moves one
+// sideways calls it; falls change only y, which the index leaves to the lookups.
+void indexBlocks();

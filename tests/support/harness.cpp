@@ -60,10 +60,7 @@ static void resetGameState() {
     mouseState.x = 0;
     mouseState.y = 0;
 
-    walls.clear();
-    goalTiles.clear();
-    blocks.clear();
-    spikeBalls.clear();
+    clearLevel();
     scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
     levelWon = false;
     damageCountdown = 0;
