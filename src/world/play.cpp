@@ -47,6 +47,7 @@ void resetLevel() {
         ball.x = ball.minX;
         ball.velocityX = spikeBallSpeed;
     }
+    indexBlocks();
 }
 
 static void drawBackground() {

@@ -2,13 +2,16 @@
 // as the level was searched before it had them: at every pixel around small levels, with
 // blocks falling, carried, overlapping, off the grid and outside the level, and the view
 // scrolled either way.
+#include "app/shell.h"
 #include "common/state.h"
 #include "player/carry.h"
 #include "player/movement.h"
+#include "player/player.h"
 #include "support/harness.h"
 #include "world/blocks.h"
 #include "world/level.h"
 #include "world/lookup.h"
+#include "world/play.h"
 #include "world/spikeballs.h"
 
 #include <SFML/Graphics/Rect.hpp>
@@ -337,6 +340,48 @@ TEST(LookupCallers, AskWhatTheScansAsked) {
         }
     }
     EXPECT_EQ(wrong.count, 0);
+}
+
+// Every pixel of the window: a block lookup finds the block a scan finds, and some are found.
+void expectBlocksFoundWhereTheyStand(const char* when) {
+    Disagreements wrong;
+    int found = 0;
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
+            const sf::Vector2f point(static_cast<float>(x), static_cast<float>(y));
+            const std::size_t expected = scanFirst(point, scrollX, UncarriedBlocks, skipNone);
+            found += expected < blocks.size();
+            wrong.check(firstBlockContaining(point, scrollX, UncarriedBlocks, skipNone), expected,
+                        [&] {
+                            return call(when, {x, y});
+                        });
+        }
+    }
+    EXPECT_EQ(wrong.count, 0) << when;
+    EXPECT_GT(found, 0) << when;
+}
+
+TEST(BlockIndex, FollowsABlockPutDownAndTheRestartThatBringsItHome) {
+    // The bot at level x 600 with the block in front of it at 630, on a floor.
+    playOn({{10, 20, "SB"}, {11, 0, std::string(40, '#')}});
+    ticks(2); // the restart's lift settles
+    pressKey(sf::Keyboard::Space);
+    releaseKey(sf::Keyboard::Space);
+    tick();
+    ASSERT_TRUE(player.carrying);
+
+    player.x += 150; // five columns on, where a stale index would not look
+    pressKey(sf::Keyboard::Space);
+    releaseKey(sf::Keyboard::Space);
+    lastTickMs = player.pickupTimeMs + 300 - tickSlotMs;
+    tick();
+    ASSERT_FALSE(player.carrying);
+    ASSERT_EQ(blocks[0].x, 780);
+    expectBlocksFoundWhereTheyStand("after the put-down");
+
+    resetLevel();
+    ASSERT_EQ(blocks[0].x, 630);
+    expectBlocksFoundWhereTheyStand("after the restart");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Lookups, ::testing::ValuesIn(lookupCases),
