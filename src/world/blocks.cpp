@@ -6,6 +6,7 @@
 #include "resources/textures.h"
 #include "world/level.h"
 #include "world/lookup.h"
+#include "world/play.h"
 
 #include <SFML/System/Vector2.hpp>
 #include <cmath>
@@ -60,7 +61,7 @@ void updateBlocks() {
 
 void drawBlocks() {
     for (const Block& block : blocks) {
-        if (!block.carried) {
+        if (!block.carried && tileShows(scrollX + block.x)) {
             drawSprite("block", scrollX + block.x, block.y);
         }
     }

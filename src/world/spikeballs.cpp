@@ -63,6 +63,8 @@ void touchSpikeBalls() {
 
 void drawSpikeBalls() {
     for (const SpikeBall& ball : spikeBalls) {
-        drawSprite("enemy", scrollX + ball.x, ball.y);
+        if (tileShows(scrollX + ball.x)) {
+            drawSprite("enemy", scrollX + ball.x, ball.y);
+        }
     }
 }

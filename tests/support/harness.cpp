@@ -66,6 +66,7 @@ static void resetGameState() {
     damageCountdown = 0;
     scrollReturned = false;
     scrollReturnSpeed = 0;
+    cullOffscreen = true;
     player = Player{};
     spriteTints.clear();
     drawnItems.clear();
