@@ -1,6 +1,6 @@
 // Leaving out tiles the window cannot show: whole runs played twice, drawing everything
-// and culled, give every frame the same on-screen draw list and, read back from the real
-// window, the same pixels byte for byte; on the shipped level and on a wide level.
+// and culled, give every tick the same on-screen draw list and, drawn into the real
+// window and read back, the same pixels byte for byte; on the shipped level and a wide one.
 #include "app/replay.h"
 #include "app/window.h"
 #include "common/state.h"
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,26 +42,17 @@ bool sameItem(const DrawItem& a, const DrawItem& b) {
 }
 
 // A run drawing everything: each tick's draw list without the tiles wholly off screen,
-// how many such tiles were drawn on either side, the pixels of every shotEvery-th tick,
-// and how far the view went.
+// the whole list of every shotEvery-th tick, how many tiles were drawn off screen on
+// either side, and how far the view went.
 struct RecordedRun {
     std::vector<std::vector<DrawItem>> frames;
+    std::map<int, std::vector<DrawItem>> wholeFrames;
     int drawnLeftOfWindow = 0;
     int drawnRightOfWindow = 0;
-    std::vector<sf::Image> shots;
     int lowestScrollX = 0;
     bool damaged = false;
+    int shotsCompared = 0;
 };
-
-// Ticks chosen for pixels are drawn into the window as well as recorded.
-bool drawIntoTheWindowToo = false;
-
-void recordAndDraw(const DrawItem& item) {
-    drawnItems.push_back(item);
-    if (drawIntoTheWindowToo) {
-        drawIntoWindow(item);
-    }
-}
 
 // Where two draw lists part, described.
 std::string firstDifference(const std::vector<DrawItem>& all, const std::vector<DrawItem>& culled) {
@@ -71,10 +63,36 @@ std::string firstDifference(const std::vector<DrawItem>& all, const std::vector<
            (at.second == culled.end() ? "ends" : describe(*at.second));
 }
 
+// The pixels of a draw list, drawn as the game draws it over a plain magenta window.
+sf::Image pixelsOf(const std::vector<DrawItem>& frame) {
+    window->clear(sf::Color::Magenta);
+    for (const DrawItem& item : frame) {
+        drawIntoWindow(item);
+    }
+    return captureWindow();
+}
+
+// Both lists of a tick drawn into the real window, one after the other, byte for byte
+// the same. A first drawing loads whatever the window loads on first use (the glyphs
+// of a text first shown), so both meet the window in the same state.
+void expectSamePixels(int t, const std::vector<DrawItem>& all,
+                      const std::vector<DrawItem>& culled) {
+    pixelsOf(culled);
+    const sf::Image culledPixels = pixelsOf(culled);
+    const sf::Image allPixels = pixelsOf(all);
+    ASSERT_EQ(allPixels.getSize(), sf::Vector2u(windowWidth, windowHeight));
+    ASSERT_EQ(culledPixels.getSize(), allPixels.getSize());
+    EXPECT_EQ(std::memcmp(allPixels.getPixelsPtr(), culledPixels.getPixelsPtr(),
+                          std::size_t(windowWidth) * windowHeight * 4),
+              0)
+        << "pixels of tick " << t;
+    // The frame shows the level, not only the magenta where nothing was drawn.
+    EXPECT_NE(allPixels.getPixel(600, 330), sf::Color::Magenta) << "tick " << t;
+}
+
 // Plays the replay from a fresh start on the level `load` reads, every tile drawn, and
 // keeps the run; or, given that run, plays it again culled and compares each tick as it
-// comes. A tick drawn into the window starts from a plain magenta window, so its pixels
-// are that tick's alone.
+// comes: its on-screen draw list always, its pixels every shotEvery-th tick.
 RecordedRun playRecorded(const std::function<void()>& load, const std::string& replay,
                          int tickCount, int shotEvery, const RecordedRun* drawingAll = nullptr) {
     resetHarness();
@@ -82,13 +100,6 @@ RecordedRun playRecorded(const std::function<void()>& load, const std::string& r
     startPlay();
     cullOffscreen = drawingAll != nullptr;
     recordDrawing();
-    drawer = recordAndDraw;
-    auto prepare = [&](int t) {
-        drawIntoTheWindowToo = t % shotEvery == 0;
-        if (drawIntoTheWindowToo) {
-            window->clear(sf::Color::Magenta);
-        }
-    };
     RecordedRun run;
     run.lowestScrollX = scrollX;
     std::string error;
@@ -96,7 +107,6 @@ RecordedRun playRecorded(const std::function<void()>& load, const std::string& r
     EXPECT_EQ(error, "");
     std::vector<DrawItem> frame;
     int differing = 0;
-    prepare(0);
     runReplay(events, tickCount, nullptr, [&](int t) {
         frame.clear();
         for (const DrawItem& item : drawnItems) {
@@ -106,11 +116,14 @@ RecordedRun playRecorded(const std::function<void()>& load, const std::string& r
                 frame.push_back(item);
             }
         }
-        drawnItems.clear();
         run.lowestScrollX = std::min(run.lowestScrollX, scrollX);
         run.damaged = run.damaged || damageCountdown != 0;
+        const bool shot = t % shotEvery == 0;
         if (drawingAll == nullptr) {
             run.frames.push_back(frame);
+            if (shot) {
+                run.wholeFrames[t] = drawnItems;
+            }
         } else if (std::size_t(t) < drawingAll->frames.size()) {
             const std::vector<DrawItem>& expected = drawingAll->frames[t];
             const bool same = frame.size() == expected.size() &&
@@ -118,37 +131,21 @@ RecordedRun playRecorded(const std::function<void()>& load, const std::string& r
             if (!same && ++differing <= 3) {
                 ADD_FAILURE() << "tick " << t << ", " << firstDifference(expected, frame);
             }
+            if (shot) {
+                expectSamePixels(t, drawingAll->wholeFrames.at(t), drawnItems);
+                ++run.shotsCompared;
+            }
         }
-        if (drawIntoTheWindowToo) {
-            run.shots.push_back(captureWindow());
-        }
-        prepare(t + 1);
+        drawnItems.clear();
     });
-    drawIntoTheWindowToo = false;
     EXPECT_EQ(differing, 0) << "ticks whose on-screen draw lists differ";
     return run;
 }
 
-// The culled run drew no tile off screen, and its pixels are the same byte for byte.
-void expectSameShots(const RecordedRun& all, const RecordedRun& culled) {
+// The culled run drew no tile off screen, and had its pixels compared.
+void expectCulled(const RecordedRun& culled, int shots) {
     EXPECT_EQ(culled.drawnLeftOfWindow + culled.drawnRightOfWindow, 0);
-    ASSERT_EQ(all.shots.size(), culled.shots.size());
-    const std::size_t bytes = std::size_t(windowWidth) * windowHeight * 4;
-    for (std::size_t i = 0; i < all.shots.size(); ++i) {
-        ASSERT_EQ(all.shots[i].getSize(), sf::Vector2u(windowWidth, windowHeight));
-        ASSERT_EQ(culled.shots[i].getSize(), sf::Vector2u(windowWidth, windowHeight));
-        EXPECT_EQ(std::memcmp(all.shots[i].getPixelsPtr(), culled.shots[i].getPixelsPtr(), bytes),
-                  0)
-            << "pixels of shot " << i;
-    }
-}
-
-// A tick's frame shows the level (and not only magenta where nothing was drawn).
-void expectShotsShowTheLevel(const RecordedRun& run) {
-    ASSERT_FALSE(run.shots.empty());
-    for (const sf::Image& shot : run.shots) {
-        EXPECT_NE(shot.getPixel(600, 330), sf::Color::Magenta);
-    }
+    EXPECT_EQ(culled.shotsCompared, shots);
 }
 
 TEST(Culling, ShippedLevelsWinningRunLooksTheSame) {
@@ -163,15 +160,15 @@ TEST(Culling, ShippedLevelsWinningRunLooksTheSame) {
         loadPlayerTextures();
     };
     const int winningTick = 871;
-    const RecordedRun all = playRecorded(load, replay, winningTick, 180);
+    const int shotEvery = 180;
+    const RecordedRun all = playRecorded(load, replay, winningTick, shotEvery);
     ASSERT_TRUE(levelWon);
-    const RecordedRun culled = playRecorded(load, replay, winningTick, 180, &all);
+    const RecordedRun culled = playRecorded(load, replay, winningTick, shotEvery, &all);
     ASSERT_TRUE(levelWon);
 
     EXPECT_GT(all.drawnLeftOfWindow, 0) << "the run scrolls tiles out on the left";
     EXPECT_GT(all.drawnRightOfWindow, 0) << "the level reaches beyond the window";
-    expectShotsShowTheLevel(all);
-    expectSameShots(all, culled);
+    expectCulled(culled, (winningTick + shotEvery - 1) / shotEvery);
 }
 
 // 320 columns: a floor; walls in a pattern high up; blocks resting on ledges, and blocks
@@ -212,16 +209,16 @@ TEST(Culling, WideLevelRunScrollingBothWaysLooksTheSame) {
     // Run right, hopping now and then, until a ball at the feet sends the view back.
     const std::string replay = "0 +D\n30 W\n90 W\n150 W\n200 W\n";
     const int tickCount = 280;
-    const RecordedRun all = playRecorded(load, replay, tickCount, 60);
+    const int shotEvery = 40; // the damage and the way back among them
+    const RecordedRun all = playRecorded(load, replay, tickCount, shotEvery);
     ASSERT_LT(all.lowestScrollX, startScrollX - 300) << "the view must scroll well right";
     ASSERT_TRUE(all.damaged);
     ASSERT_EQ(scrollX, startScrollX) << "and come back with the restart";
-    const RecordedRun culled = playRecorded(load, replay, tickCount, 60, &all);
+    const RecordedRun culled = playRecorded(load, replay, tickCount, shotEvery, &all);
 
     EXPECT_GT(all.drawnLeftOfWindow, 0);
     EXPECT_GT(all.drawnRightOfWindow, 0);
-    expectShotsShowTheLevel(all);
-    expectSameShots(all, culled);
+    expectCulled(culled, (tickCount + shotEvery - 1) / shotEvery);
 }
 
 } // namespace
