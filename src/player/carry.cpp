@@ -8,8 +8,9 @@
 #include "player/player.h"
 #include "world/blocks.h"
 #include "world/level.h"
+#include "world/lookup.h"
 
-#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
 #include <cmath>
 
 bool pickUpBlock(int px, int py) {
@@ -21,15 +22,10 @@ bool pickUpBlock(int px, int py) {
         {float(px + 29), float(py)},
     };
     for (const sf::Vector2f& probe : probes) {
-        for (Block& block : blocks) {
-            if (block.velocityY != blockRestVelocity) {
-                continue;
-            }
-            if (sf::FloatRect(float(block.x + scrollX), float(block.y), 30.f, 30.f)
-                    .contains(probe)) {
-                block.carried = true;
-                return true;
-            }
+        const std::size_t found = firstBlockContaining(probe, scrollX, RestingBlocks, skipNone);
+        if (found < blocks.size()) {
+            blocks[found].carried = true;
+            return true;
         }
     }
     return false;
@@ -47,6 +43,7 @@ void placeCarriedBlock(int px, int py) {
             block.fallAcceleration = blockStartAcceleration;
         }
     }
+    indexBlocks();
 }
 
 void handlePlayerAction() {

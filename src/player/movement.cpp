@@ -7,9 +7,10 @@
 #include "player/drawing.h"
 #include "player/player.h"
 #include "world/level.h"
+#include "world/lookup.h"
 #include "world/play.h"
 
-#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
 #include <algorithm>
 #include <cmath>
 
@@ -22,24 +23,10 @@ bool solidAt(int x, int y, int height) {
         {float(x), float(y + height / 2 - 1)},
         {float(x + 29), float(y + height / 2 - 1)},
     };
-    for (const WallTile& wall : walls) {
-        const sf::FloatRect rect(float(wall.x + scrollX), float(wall.y), float(wall.width),
-                                 float(wall.height));
-        for (const sf::Vector2f& probe : probes) {
-            if (rect.contains(probe)) {
-                return true;
-            }
-        }
-    }
-    for (const Block& block : blocks) {
-        if (block.carried) {
-            continue;
-        }
-        const sf::FloatRect rect(float(block.x + scrollX), float(block.y), 30.f, 30.f);
-        for (const sf::Vector2f& probe : probes) {
-            if (rect.contains(probe)) {
-                return true;
-            }
+    for (const sf::Vector2f& probe : probes) {
+        if (wallContains(probe, scrollX) ||
+            firstBlockContaining(probe, scrollX, UncarriedBlocks, skipNone) < blocks.size()) {
+            return true;
         }
     }
     return false;

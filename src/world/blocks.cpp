@@ -5,30 +5,17 @@
 #include "common/state.h"
 #include "resources/textures.h"
 #include "world/level.h"
+#include "world/lookup.h"
+#include "world/play.h"
 
-#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
 #include <cmath>
 
 bool blockHitsSolid(int x, int y, std::size_t self) {
     // Blocks stand in grid columns, so the left column speaks for the whole bottom edge.
     const sf::Vector2f probe(static_cast<float>(x), static_cast<float>(y + 29));
-    for (const WallTile& wall : walls) {
-        const sf::FloatRect rect(float(wall.x), float(wall.y), float(wall.width),
-                                 float(wall.height));
-        if (rect.contains(probe)) {
-            return true;
-        }
-    }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const Block& other = blocks[i];
-        if (i == self || other.carried) {
-            continue;
-        }
-        if (sf::FloatRect(float(other.x), float(other.y), 30.f, 30.f).contains(probe)) {
-            return true;
-        }
-    }
-    return false;
+    return wallContains(probe, 0) ||
+           firstBlockContaining(probe, 0, UncarriedBlocks, self) < blocks.size();
 }
 
 static void landBlock(Block& block, std::size_t index) {
@@ -74,7 +61,7 @@ void updateBlocks() {
 
 void drawBlocks() {
     for (const Block& block : blocks) {
-        if (!block.carried) {
+        if (!block.carried && tileShows(scrollX + block.x)) {
             drawSprite("block", scrollX + block.x, block.y);
         }
     }

@@ -18,5 +18,5 @@ constexpr double blockStartAcceleration = 5.0;
 bool blockHitsSolid(int x, int y, std::size_t self);
 // Moves every block that is not carried one tick, unless paused.
 void updateBlocks();
-// Draws every block that is not carried.
+// Draws every block that is not carried and shows in the window (see cullOffscreen).
 void drawBlocks();

@@ -7,11 +7,14 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
+#include <cmath>
 
 std::vector<WallTile> walls;
 std::vector<GoalTile> goalTiles;
 std::vector<Block> blocks;
 std::vector<SpikeBall> spikeBalls;
+std::vector<std::uint8_t> wallGrid;
+std::vector<BlockPlace> blockIndex;
 
 int scrollX = 0;
 int startScrollX = 0;
@@ -56,11 +59,12 @@ static void closeTrack(int startX, int endX, int row) {
     spikeBalls.push_back(ball);
 }
 
-static void placeTile(TileKind kind, int column, int row) {
+static void placeTile(TileKind kind, int column, int row, int width) {
     const int x = tileSize * column;
     const int y = tileSize * row;
     if (kind == TileWall) {
         walls.push_back(WallTile{double(x), double(y), tileSize, tileSize});
+        wallGrid[std::size_t(row) * std::size_t(width) + std::size_t(column)] = 1;
     } else if (kind == TileGoal) {
         goalTiles.push_back(GoalTile{double(x), double(y), tileSize, tileSize});
     } else if (kind == TileBlock) {
@@ -97,7 +101,7 @@ static void scanRow(const sf::Image& image, int row) {
             }
             continue;
         }
-        placeTile(kind, column, row);
+        placeTile(kind, column, row, width);
         if (runOpen) {
             closeTrack(runStart, tileSize * (column - 1), row);
             runOpen = false;
@@ -105,18 +109,36 @@ static void scanRow(const sf::Image& image, int row) {
     }
 }
 
-void scanBlueprint(const sf::Image& image) {
+void clearLevel() {
     walls.clear();
     goalTiles.clear();
     blocks.clear();
     spikeBalls.clear();
+    wallGrid.clear();
+    blockIndex.clear();
+}
+
+void scanBlueprint(const sf::Image& image) {
+    clearLevel();
     levelWidth = static_cast<int>(image.getSize().x) * tileSize;
+    wallGrid.assign(std::size_t(levelRows) * image.getSize().x, 0);
 
     // A blueprint shorter than the window reads only the rows it has.
     const int rows = std::min(levelRows, static_cast<int>(image.getSize().y));
     for (int row = 0; row < rows && image.getSize().x > 0; ++row) {
         scanRow(image, row);
     }
+    indexBlocks();
+}
+
+void indexBlocks() {
+    blockIndex.clear();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        blockIndex.push_back(BlockPlace{std::floor(blocks[i].x / tileSize), i});
+    }
+    std::sort(blockIndex.begin(), blockIndex.end(), [](const BlockPlace& a, const BlockPlace& b) {
+        return a.column < b.column || (a.column == b.column && a.index < b.index);
+    });
 }
 
 void loadBlueprint(const std::string& path) {

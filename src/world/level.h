@@ -3,6 +3,8 @@
 #pragma once
 
 #include <SFML/Graphics/Image.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,18 @@ extern std::vector<Block> blocks;
 // Spike balls, in the order their tracks closed.
 extern std::vector<SpikeBall> spikeBalls;
 
+// The walls again, by place: levelRows rows of levelWidth / 30 cells, row after row,
+// 1 where a wall stands; lookups and drawing find walls here without scanning the list.
+extern std::vector<std::uint8_t> wallGrid;
+
+// A block's entry in the block index: the grid column of its left edge, and its index.
+struct BlockPlace {
+    double column; // floor(x / 30); a whole number, held as a double so no x overflows it
+    std::size_t index;
+};
+// Every block, sorted by column and then by index (see indexBlocks).
+extern std::vector<BlockPlace> blockIndex;
+
 // Horizontal offset of the level on screen: screen x = level x + scrollX.
 extern int scrollX;
 // The scrollX that shows the start tile at screen x 210.
@@ -66,7 +80,12 @@ extern int playerStartX;
 // The bot's start y on screen: one tile above the start pixel's tile.
 extern int playerStartY;
 
+// Empties the lists, the wall grid and the block index.
+void clearLevel();
 // Reads the blueprint at path into the lists and values above; needs no window.
 void loadBlueprint(const std::string& path);
 // The same from a picture already read; a start the picture lacks leaves the start values.
 void scanBlueprint(const sf::Image& image);
+// Rebuilds blockIndex from the blocks' x. Whatever adds or removes a block or moves one
+// sideways calls it; falls change only y, which the index leaves to the lookups.
+void indexBlocks();

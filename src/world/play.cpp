@@ -9,12 +9,23 @@
 #include "world/blocks.h"
 #include "world/level.h"
 #include "world/level_file.h"
+#include "world/lookup.h"
 #include "world/spikeballs.h"
+
+#include <cmath>
 
 std::atomic<bool> levelWon{false};
 int damageCountdown = 0;
 bool scrollReturned = false;
 int scrollReturnSpeed = 0;
+bool cullOffscreen = true;
+
+bool tileShows(double screenX) {
+    // Judged on the float the picture is drawn at; a tile ending at 0 or starting at the
+    // window's width covers no pixel.
+    const float x = static_cast<float>(screenX);
+    return !cullOffscreen || (x + tileSize > 0 && x < windowWidth);
+}
 
 void loadWorldTextures() {
     loadTexture("background", assetPath("background.png"));
@@ -48,6 +59,7 @@ void resetLevel() {
         ball.x = ball.minX;
         ball.velocityX = spikeBallSpeed;
     }
+    indexBlocks();
 }
 
 static void drawBackground() {
@@ -74,16 +86,33 @@ static void testWin() {
 }
 
 static void drawWalls() {
-    for (const WallTile& wall : walls) {
-        drawSprite("wall", scrollX + wall.x, wall.y);
+    if (!cullOffscreen) {
+        for (const WallTile& wall : walls) {
+            drawSprite("wall", scrollX + wall.x, wall.y);
+        }
+        return;
+    }
+    // Row by row through the grid's columns in view: the list's scan order, restricted
+    // to the walls that show. A column either side absorbs the rounding of the bounds.
+    const long first = static_cast<long>(std::floor(double(-tileSize - scrollX) / tileSize)) - 1;
+    const long last = static_cast<long>(std::ceil(double(windowWidth - scrollX) / tileSize)) + 1;
+    for (long row = 0; row < levelRows; ++row) {
+        for (long column = first; column <= last; ++column) {
+            const double x = double(tileSize * column);
+            if (wallTileAt(column, row) && tileShows(scrollX + x)) {
+                drawSprite("wall", scrollX + x, double(tileSize * row));
+            }
+        }
     }
 }
 
 static void drawGoals() {
     drawColor = sf::Color(0, 255, 0, 170);
     for (const GoalTile& goal : goalTiles) {
-        fillRect(static_cast<int>(goal.x + scrollX), static_cast<int>(goal.y), goal.width,
-                 goal.height);
+        const int x = static_cast<int>(goal.x + scrollX);
+        if (tileShows(x)) {
+            fillRect(x, static_cast<int>(goal.y), goal.width, goal.height);
+        }
     }
 }
 

@@ -12,7 +12,12 @@ extern int damageCountdown;
 extern bool scrollReturned;
 // Pixels per unpaused tick by which the view returns to the start during damage.
 extern int scrollReturnSpeed;
+// Walls, goal squares, blocks and balls wholly outside the window are not drawn; tests
+// turn it off to draw everything and compare.
+extern bool cullOffscreen;
 
+// Whether a 30 pixel wide tile with its left edge at screen x is to be drawn.
+bool tileShows(double screenX);
 // Registers the world's four pictures (needs the window).
 void loadWorldTextures();
 // Clears the damage and win state and reads the played blueprint (levelPath, level_file.h).

@@ -6,9 +6,10 @@
 #include "player/damage.h"
 #include "resources/textures.h"
 #include "world/level.h"
+#include "world/lookup.h"
 #include "world/play.h"
 
-#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,16 +17,8 @@ bool spikeBallHitsBlock(int sx, int sy) {
     // B lies one pixel beyond the ball's right edge, A is its own left pixel.
     const sf::Vector2f a(static_cast<float>(sx), static_cast<float>(sy));
     const sf::Vector2f b(static_cast<float>(sx + 30), static_cast<float>(sy));
-    for (const Block& block : blocks) {
-        if (block.carried) {
-            continue;
-        }
-        const sf::FloatRect rect(float(scrollX + block.x), float(block.y), 30.f, 30.f);
-        if (rect.contains(a) || rect.contains(b)) {
-            return true;
-        }
-    }
-    return false;
+    return firstBlockContaining(a, scrollX, UncarriedBlocks, skipNone) < blocks.size() ||
+           firstBlockContaining(b, scrollX, UncarriedBlocks, skipNone) < blocks.size();
 }
 
 static void moveBall(SpikeBall& ball) {
@@ -70,6 +63,8 @@ void touchSpikeBalls() {
 
 void drawSpikeBalls() {
     for (const SpikeBall& ball : spikeBalls) {
-        drawSprite("enemy", scrollX + ball.x, ball.y);
+        if (tileShows(scrollX + ball.x)) {
+            drawSprite("enemy", scrollX + ball.x, ball.y);
+        }
     }
 }

@@ -8,5 +8,5 @@ bool spikeBallHitsBlock(int sx, int sy);
 void moveSpikeBalls();
 // Damages the bot where a ball touches it, paused or not.
 void touchSpikeBalls();
-// Draws every ball.
+// Draws every ball that shows in the window (see cullOffscreen).
 void drawSpikeBalls();

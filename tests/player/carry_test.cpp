@@ -73,6 +73,7 @@ TEST_P(PickUpProbes, LowerBeforeUpperAndNearColumnBeforeFar) {
         block.velocityY = s.resting ? -1.0 : -6.0;
         blocks.push_back(block);
     }
+    indexBlocks();
     // Reach point (100, 200) on screen: the near column covers level 130, the far one 159;
     // the upper row screen 200, the lower one 230.
     EXPECT_EQ(pickUpBlock(100, 200), c.taken >= 0);

@@ -419,6 +419,7 @@ TEST_P(ViewOutsideTheRange, ComesBackByOrdinaryStepsWithoutASnap) {
     loadLevelFromRows(rows);
     startPlay();
     ASSERT_EQ(scrollX, 210 - 30 * c.startColumn);
+    drawer = drawNothing; // only the view and the bot matter here, over hundreds of ticks
 
     for (int step : viewStepsHolding(c.key, 400)) {
         // A view step is never bigger than the bot's whole speed (7 at most).

@@ -18,7 +18,9 @@ using Key = sf::Keyboard::Key;
 
 namespace {
 
-// The run wins at its 871st tick; the bound only stops a run that has lost its way.
+// The tick the run wins at: any change in how the world answers shows up as another one.
+constexpr int winningTick = 871;
+// Only stops a run that has lost its way.
 constexpr int tickBound = 950;
 
 TEST(ShippedLevel, RecordedRunReachesTheGoalUnharmed) {
@@ -48,6 +50,7 @@ TEST(ShippedLevel, RecordedRunReachesTheGoalUnharmed) {
     EXPECT_EQ(firstDamage, "") << "the bot was damaged on the way";
     EXPECT_TRUE(run.stopped) << "no win within " << tickBound
                              << " ticks; at the end: " << describeBotState(run.ticks - 1);
+    EXPECT_EQ(run.ticks, winningTick);
 }
 
 TEST(LevelWithoutDisplay, ABlueprintLoadsAndPlaysWithNoWindowAtAll) {

@@ -60,15 +60,13 @@ static void resetGameState() {
     mouseState.x = 0;
     mouseState.y = 0;
 
-    walls.clear();
-    goalTiles.clear();
-    blocks.clear();
-    spikeBalls.clear();
+    clearLevel();
     scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
     levelWon = false;
     damageCountdown = 0;
     scrollReturned = false;
     scrollReturnSpeed = 0;
+    cullOffscreen = true;
     player = Player{};
     spriteTints.clear();
     drawnItems.clear();

@@ -139,6 +139,7 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
     landing.x = 150;
     landing.y = 226;
     landing.velocityY = -15;
+    indexBlocks(); // added and placed by hand
     const Block fallingBefore = falling;
 
     paused = true;

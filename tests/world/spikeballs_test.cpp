@@ -86,6 +86,7 @@ TEST_P(SpikeBallBlockedByBlock, TurnsWhereItsProbeMeetsTheBlock) {
     loadTrack(9); // 300 .. 540
     blocks[0].x = 420;
     blocks[0].y = 150;
+    indexBlocks(); // moved sideways by hand
     SpikeBall& ball = spikeBalls[0];
     ball.x = c.startX;
     ball.velocityX = c.velocityX;
@@ -115,6 +116,7 @@ TEST(SpikeBallBlockedByBlock, BlockOverTheBallHoldsItUntilCarriedAway) {
     loadTrack(9);
     blocks[0].x = 330;
     blocks[0].y = 150;
+    indexBlocks();
     SpikeBall& ball = spikeBalls[0];
     ball.x = 345;
     for (int t = 0; t < 6; ++t) {
@@ -151,6 +153,7 @@ TEST_P(SpikeBallProbe, TestsTheLeftPixelAndThePixelPastTheRightEdge) {
     blocks[0].x = 420; // on screen from x 30 to 59
     blocks[0].y = 150;
     blocks[0].carried = c.carried;
+    indexBlocks();
     EXPECT_EQ(spikeBallHitsBlock(c.sx, c.sy), c.hits);
 }
 
