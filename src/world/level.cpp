@@ -2,6 +2,7 @@
 // Tracks of spike balls are horizontal runs of red pixels, closed by whatever follows.
 #include "world/level.h"
 
+#include "resources/image_file.h"
 #include "world/legend.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -102,15 +103,12 @@ static void scanRow(const sf::Image& image, int row) {
     }
 }
 
-void loadBlueprint(const std::string& path) {
+void scanBlueprint(const sf::Image& image) {
     walls.clear();
     goalTiles.clear();
     blocks.clear();
     spikeBalls.clear();
 
-    // A missing blueprint leaves an empty image: an empty level, and the game goes on.
-    sf::Image image;
-    image.loadFromFile(path);
     levelWidth = static_cast<int>(image.getSize().x) * tileSize;
 
     // A blueprint shorter than the window reads only the rows it has.
@@ -118,4 +116,12 @@ void loadBlueprint(const std::string& path) {
     for (int row = 0; row < rows && image.getSize().x > 0; ++row) {
         scanRow(image, row);
     }
+}
+
+void loadBlueprint(const std::string& path) {
+    // A missing or refused blueprint leaves an empty image: an empty level, and the game
+    // goes on (the refusal is said on standard error).
+    sf::Image image;
+    loadPicture(path, image);
+    scanBlueprint(image);
 }

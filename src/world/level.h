@@ -2,6 +2,7 @@
 // hold them, and the world-wide scroll and start values the rest of the game reads.
 #pragma once
 
+#include <SFML/Graphics/Image.hpp>
 #include <string>
 #include <vector>
 
@@ -67,3 +68,5 @@ extern int playerStartY;
 
 // Reads the blueprint at path into the lists and values above; needs no window.
 void loadBlueprint(const std::string& path);
+// Fills the lists and values above from a blueprint picture already in memory.
+void scanBlueprint(const sf::Image& image);
