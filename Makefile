@@ -25,7 +25,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
 .PHONY: play test build deps-play deps-test deps-fuzz format clean gallery bench tsan fuzz \
-	fuzz-build fuzz-corpus
+	fuzz-build fuzz-corpus soak
 
 play: deps-play
 	cmake -S . -B $(BUILD)
@@ -68,6 +68,15 @@ fuzz-build: deps-fuzz
 # $(FUZZ_BUILD)/fuzz/findings).
 fuzz: fuzz-build
 	tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Plays the real game under Xvfb with seeded random keys and clicks for MINUTES, then
+# reports crashes, resident memory and whether it still closes on request.
+SEED    ?= 1
+MINUTES ?= 30
+soak: deps-test
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane soak
+	tests/with-xvfb.sh ./$(BUILD)/soak --game ./$(BUILD)/kelvane --seed $(SEED) --minutes $(MINUTES)
 
 # Writes the fuzzer's seed pictures again (they are committed in tests/fuzz/corpus).
 fuzz-corpus: build
