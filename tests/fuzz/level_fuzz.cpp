@@ -30,8 +30,9 @@ namespace {
 using Key = sf::Keyboard::Key;
 using Bytes = std::vector<std::uint8_t>;
 
-// Ticks played on each picture that decodes.
-constexpr int playTicks = 8;
+// Ticks played on each picture that decodes: long enough to pick a block up and put it down
+// again (carry.h's putDownPauseMs) and to pause half-way.
+constexpr int playTicks = 16;
 // Levels wider than this are scanned but not played: a tick walks every record, so a
 // very wide level only makes each run slower without reaching new code.
 constexpr unsigned maxPlayedColumns = 4096;
@@ -65,24 +66,33 @@ void freshStart() {
     spriteTints.clear();
 }
 
+void tap(Key key) {
+    pressKey(key);
+    releaseKey(key);
+}
+
 // The last byte of the input picks what the player does (after IEND it changes no pixel):
 // bits 0-3 hold left, right, jump and fall from the first tick, bit 6 with the arrow keys
-// instead of A/D/W/S; bit 4 taps Space (pick up or put down) and bit 5 Escape half-way;
-// bit 7 lets the movement keys go half-way.
+// instead of A/D/W/S; bit 4 taps Space at tick 2 and again at tick 12 (pick up, put down);
+// bit 7 lets the movement keys go and bit 5 taps Escape at tick 8.
 void play(std::uint8_t choice) {
     const bool arrows = (choice & 0x40) != 0;
     const Key moves[4] = {arrows ? Key::Left : Key::A, arrows ? Key::Right : Key::D,
                           arrows ? Key::Up : Key::W, arrows ? Key::Down : Key::S};
+    const bool carry = (choice & 0x10) != 0;
 
     // Leaving the title screen resets the world and the bot, as a player's Space does.
-    pressKey(Key::Space);
-    releaseKey(Key::Space);
+    tap(Key::Space);
     for (int bit = 0; bit < 4; ++bit) {
         if ((choice & (1 << bit)) != 0) {
             pressKey(moves[bit]);
         }
     }
-    ticks(playTicks / 2);
+    ticks(2);
+    if (carry) {
+        tap(Key::Space);
+    }
+    ticks(6);
     if ((choice & 0x80) != 0) {
         for (Key key : moves) {
             if (heldKeys.count(key) > 0) {
@@ -90,15 +100,14 @@ void play(std::uint8_t choice) {
             }
         }
     }
-    if ((choice & 0x10) != 0) {
-        pressKey(Key::Space);
-        releaseKey(Key::Space);
-    }
     if ((choice & 0x20) != 0) {
-        pressKey(Key::Escape);
-        releaseKey(Key::Escape);
+        tap(Key::Escape);
     }
-    ticks(playTicks - playTicks / 2);
+    ticks(4);
+    if (carry) {
+        tap(Key::Space);
+    }
+    ticks(playTicks - 12);
 }
 
 // ---- The mutator's view of a PNG: its chunks, and whatever follows the last one ----
