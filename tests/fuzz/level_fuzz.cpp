@@ -1,7 +1,6 @@
-// The blueprint fuzzer: any bytes, as a blueprint a player downloaded, go through the
-// picture reader, the level scan and a few ticks of real play drawn into nothing. Its
-// mutator also rewrites chunk checksums and edits the inflated pixels, so most tries get
-// past the reader's damage checks and reach the scan and the play.
+// The blueprint fuzzer: any bytes, as a blueprint a player downloaded, go through the picture
+// reader, the level scan and a few ticks of play drawn into nothing. Its mutator keeps chunk
+// checksums right and edits the inflated pixels, so most tries get past the damage checks.
 #include "app/script.h"
 #include "app/shell.h"
 #include "common/render.h"
