@@ -1,17 +1,25 @@
 # Kelvane's two commands: `make play` builds and starts the game, `make test` builds
-# and runs every test (plain and with sanitizers) under a virtual X server.
-# Both install the Debian packages they need when they are missing.
+# and runs every test (plain and with sanitizers) under a virtual X server, then fuzzes
+# the blueprint reader and the play for a minute. Both install the Debian packages they
+# need when they are missing.
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
 # What building and playing needs.
 PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev libpng-dev
 # What testing needs on top: GoogleTest, the virtual X server with Mesa's software
 # OpenGL, and the tools the end-to-end tests drive the game with.
-TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils
+TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils \
+	clang libclang-rt-14-dev
+# The blueprint fuzzer: clang with libFuzzer and the sanitizers' runtimes.
+FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev
+# How long `make fuzz` runs; `make test` fuzzes for a minute.
+FUZZ_SECONDS ?= 300
+TEST_FUZZ_SECONDS := 60
 # What making the Debian package needs: dpkg-shlibdeps reads the program's libraries off it
 # for the package's dependencies, and file tells CPack which files are programs.
 PACKAGE_PACKAGES := $(PLAY_PACKAGES) dpkg-dev file
@@ -21,8 +29,8 @@ TEST_PACKAGES += dpkg-dev file desktop-file-utils appstream groff-base man-db bs
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
-.PHONY: play test build deps-play deps-test format clean gallery bench tsan install package \
-	deps-package
+.PHONY: play test build deps-play deps-test deps-fuzz format clean gallery bench tsan fuzz \
+	fuzz-build fuzz-corpus soak install package deps-package
 
 play: deps-play
 	cmake -S . -B $(BUILD)
@@ -36,6 +44,8 @@ test: deps-test build
 		ctest --test-dir $(BUILD) --output-on-failure -R e2e && \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E e2e && \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -R e2e'
+	$(MAKE) --no-print-directory fuzz-build
+	tests/fuzz/run.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS) --quiet
 
 build:
 	cmake -S . -B $(BUILD)
@@ -67,6 +77,34 @@ package: deps-package
 	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons
 	cd $(BUILD) && cpack -G DEB
 
+deps-fuzz:
+	@missing=$$(tests/missing-packages.sh $(FUZZ_PACKAGES)); \
+	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
+
+# The blueprint fuzzer, in a build folder of its own: clang, libFuzzer, ASan and UBSan.
+fuzz-build: deps-fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKELVANE_FUZZ=ON -DKELVANE_TESTS=OFF \
+		-DKELVANE_TOOLS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzz
+
+# Replays every input that ever failed, then fuzzes for FUZZ_SECONDS (findings go to
+# $(FUZZ_BUILD)/fuzz/findings).
+fuzz: fuzz-build
+	tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Plays the real game under Xvfb with seeded random keys and clicks for MINUTES, then
+# reports crashes, resident memory and whether it still closes on request.
+SEED    ?= 1
+MINUTES ?= 30
+soak: deps-test
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane soak
+	tests/with-xvfb.sh ./$(BUILD)/soak --game ./$(BUILD)/kelvane --seed $(SEED) --minutes $(MINUTES)
+
+# Writes the fuzzer's seed pictures again (they are committed in tests/fuzz/corpus).
+fuzz-corpus: build
+	./$(BUILD)/make_fuzz_corpus tests/fuzz/corpus
+
 # The unit tests built with ThreadSanitizer: the mouse thread against the main loop.
 tsan: deps-test
 	cmake -S . -B $(TSAN_BUILD) -DKELVANE_TSAN=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
@@ -95,4 +133,4 @@ format:
 
 # Every build folder the targets above make (bench and gallery build into $(BUILD)).
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,7 +1,8 @@
 // Reading the blueprint: the colour table with its exact matches and transparent pixels, the
 // track runs and how they close, the start values, the scan order of the records, and a
-// missing blueprint.
+// missing or refused blueprint.
 #include "player/player.h"
+#include "resources/image_file.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "world/level.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -349,3 +353,50 @@ TEST(BlueprintLoadState, MissingBlueprintGivesAnEmptyLevelAndKeepsStartValues) {
 }
 
 } // namespace
+
+// A blueprint the reader refuses is an empty level, said in one line on standard error;
+// the damage is made to a blueprint that was good, so only the damage can be refused.
+TEST(BlueprintLoadState, RefusedBlueprintGivesAnEmptyLevelAndSaysWhy) {
+    struct Damage {
+        const char* name;
+        void (*apply)(std::string& bytes);
+        const char* reason;
+    };
+    const Damage damages[] = {
+        {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }, "cut short"},
+        // A bit flipped in the image data's checksum: SFML's own decoder never looks at it.
+        {"flipped checksum bit",
+         [](std::string& bytes) {
+             const std::size_t type = bytes.find("IDAT");
+             std::size_t length = 0;
+             for (std::size_t i = type - 4; i < type; ++i) {
+                 length = length << 8 | static_cast<unsigned char>(bytes[i]);
+             }
+             bytes[type + 4 + length] ^= 0x04;
+         },
+         "damaged (IDAT: CRC error)"},
+    };
+    for (const Damage& damage : damages) {
+        resetHarness();
+        loadLevelFromRows({"", "R##.", "BG.", "...S"});
+        ASSERT_FALSE(walls.empty()) << damage.name;
+        std::string bytes;
+        {
+            std::ifstream in(blueprintPath, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        damage.apply(bytes);
+        std::ofstream(blueprintPath, std::ios::binary | std::ios::trunc) << bytes;
+
+        testing::internal::CaptureStderr();
+        loadLevel();
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(said, describeImageProblem(blueprintPath, damage.reason) + "\n") << damage.name;
+        EXPECT_EQ(levelWidth, 0) << damage.name;
+        EXPECT_TRUE(walls.empty()) << damage.name;
+        EXPECT_TRUE(goalTiles.empty()) << damage.name;
+        EXPECT_TRUE(blocks.empty()) << damage.name;
+        EXPECT_TRUE(spikeBalls.empty()) << damage.name;
+    }
+}
