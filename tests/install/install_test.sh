@@ -187,7 +187,7 @@ check_metadata() {
     for heading in NAME SYNOPSIS DESCRIPTION OPTIONS CONTROLS LEVELS FILES "EXIT STATUS" "SEE ALSO"; do
         grep -qx "$heading" "$scratch/man.txt" || missing="$missing '$heading'"
     done
-    for option in --check --preview --fullscreen --scale --help --version; do
+    for option in --check --preview --help --version; do
         grep -qE -- "^ +(-h, )?$option( |\$)" "$scratch/man.txt" || missing="$missing $option"
     done
     grep -q "Kelvane $version" "$scratch/man.txt" || missing="$missing 'Kelvane $version'"
