@@ -17,13 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
+
 #ifndef KELVANE_VERSION
 #define KELVANE_VERSION "unknown"
 #endif
 
 namespace {
 
-const char* const usage = "Usage: kelvane [LEVEL.png]\n"
+const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"
                           "  or:  kelvane --check [LEVEL.png]\n"
                           "  or:  kelvane --preview OUT.png [LEVEL.png]\n";
 
@@ -36,6 +38,8 @@ const char* const help =
     "\n"
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
     "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png, and exit\n"
+    "      --fullscreen       play on the whole screen (F11 switches while playing)\n"
+    "      --scale N          play in a window N times as large (1 to 8)\n"
     "  -h, --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
@@ -152,6 +156,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         } else if (argument == "--version") {
             out << "kelvane " KELVANE_VERSION "\n";
             return exitDone;
+        } else if (argument == "--fullscreen") {
+            fullscreen = true;
+        } else if (argument == "--scale") {
+            const std::string number = i + 1 < argc ? argv[++i] : "";
+            if (number.size() != 1 || number[0] < '1' || number[0] > '8') {
+                return misuse(err, "option '--scale' needs a whole number from 1 to 8");
+            }
+            windowScale = number[0] - '0';
         } else if (argument == "--check") {
             if (!setJob(Check)) {
                 return misuse(err, "--check and --preview cannot be used together");

@@ -62,12 +62,18 @@ void pollMouseOnce() {
     }
 }
 
+// Asked under the window's lock: a window being made again for full screen is not closed.
+static bool windowOpen() {
+    std::lock_guard<std::mutex> hold(windowMutex);
+    return window != nullptr && window->isOpen();
+}
+
 void latchLeftPress() {
     leftPressLatched = true;
 }
 
 void pollMouse() {
-    while (window != nullptr && window->isOpen() && !quitRequested) {
+    while (windowOpen() && !quitRequested) {
         pollMouseOnce();
         // Sleep 50 ms, or less when shutdown wakes us; the poll itself holds no lock here
         // because the click action takes the game lock.

@@ -34,7 +34,6 @@ void startUp() {
     resetDemo();
     choosePad();
 
-    window->setFramerateLimit(30);
     setWindowIcon(assetPath("block.png"));
     uiFont.loadFromFile(assetPath("arial.ttf"));
     startMouseThread();
@@ -98,6 +97,9 @@ void handleEvent(const sf::Event& event) {
     }
     if (event.type == sf::Event::KeyPressed) {
         handleKeyPressed(event.key.code);
+        if (event.key.code == sf::Keyboard::F11) {
+            toggleFullscreen();
+        }
     }
     handlePadEvent(event);
     if (event.type == sf::Event::MouseButtonPressed &&

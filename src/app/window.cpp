@@ -32,6 +32,38 @@ void placeWindow() {
     window->setPosition(sf::Vector2i(x, y));
 }
 
+bool fullscreen = false;
+int windowScale = 1;
+
+sf::FloatRect pictureArea(sf::Vector2u size) {
+    // The largest whole-picture fit, centred; the rest of the window is black bars.
+    const float fit = std::min(float(size.x) / windowWidth, float(size.y) / windowHeight);
+    const float width = windowWidth * fit / float(size.x);
+    const float height = windowHeight * fit / float(size.y);
+    return sf::FloatRect((1.f - width) / 2.f, (1.f - height) / 2.f, width, height);
+}
+
+// Makes (or makes again) the window in the current mode, with the game's 1200 x 660
+// picture scaled into it.
+static void createWindow() {
+    if (fullscreen) {
+        window->create(sf::VideoMode::getDesktopMode(), "Kelvane", sf::Style::Fullscreen);
+    } else {
+        window->create(sf::VideoMode(windowWidth * windowScale, windowHeight * windowScale, 32),
+                       "Kelvane", sf::Style::Close);
+        placeWindow();
+    }
+    sf::View view(sf::FloatRect(0.f, 0.f, float(windowWidth), float(windowHeight)));
+    view.setViewport(pictureArea(window->getSize()));
+    window->setView(view);
+    window->setFramerateLimit(30);
+    // The bars are never drawn over: black once, in both buffers.
+    for (int i = 0; i < 2; ++i) {
+        window->clear(sf::Color::Black);
+        window->display();
+    }
+}
+
 bool openWindow() {
     // The mouse thread queries the window while the main thread uses it, so Xlib must be
     // thread-safe before its first call.
@@ -41,11 +73,19 @@ bool openWindow() {
                      "(is DISPLAY set?)\n";
         return false;
     }
-    window = std::make_unique<sf::RenderWindow>(sf::VideoMode(windowWidth, windowHeight, 32),
-                                                "Kelvane", sf::Style::Close);
-    placeWindow();
+    window = std::make_unique<sf::RenderWindow>();
+    createWindow();
     drawer = drawIntoWindow;
     return true;
+}
+
+void toggleFullscreen() {
+    // The mouse thread asks the window for its focus and the pointer: not while it is
+    // made again.
+    std::lock_guard<std::mutex> hold(windowMutex);
+    fullscreen = !fullscreen;
+    createWindow();
+    setWindowIcon(assetPath("block.png"));
 }
 
 void setWindowIcon(const std::string& path) {

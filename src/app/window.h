@@ -4,6 +4,9 @@
 
 #include "common/render.h"
 
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/System/Vector2.hpp>
+
 #include <string>
 
 // Whether an X display can be reached at all (SFML aborts the process when it cannot).
@@ -17,5 +20,15 @@ void setWindowIcon(const std::string& path);
 // Centres the window on the screen, or puts it at the screen's left or top edge when the
 // screen is smaller than the window.
 void placeWindow();
+// The window fills the screen (F11, --fullscreen) instead of being a window.
+extern bool fullscreen;
+// How many times its 1200 x 660 the window is when not full screen (--scale N).
+extern int windowScale;
+
+// Where the game's picture lies in a window of this size, as a fraction of it: as large as
+// it fits whole, centred between black bars.
+sf::FloatRect pictureArea(sf::Vector2u size);
+// Switches between the window and full screen; the game goes on as it was.
+void toggleFullscreen();
 // The game's drawer: draws one description into the window exactly as described.
 void drawIntoWindow(const DrawItem& item);

@@ -4,6 +4,9 @@
 
 #include "common/state.h"
 
+#include <cmath>
+#include <mutex>
+
 static bool realKeyDown(sf::Keyboard::Key key) {
     return sf::Keyboard::isKeyPressed(key);
 }
@@ -11,10 +14,17 @@ static std::int32_t realClock() {
     return gameClock.getElapsedTime().asMilliseconds();
 }
 static bool realFocus() {
+    std::lock_guard<std::mutex> hold(windowMutex);
     return window != nullptr && window->hasFocus();
 }
+// In the game's own 1200 x 660 pixels, however large the window or screen shows them.
 static sf::Vector2i realPointer() {
-    return window != nullptr ? sf::Mouse::getPosition(*window) : sf::Vector2i(0, 0);
+    std::lock_guard<std::mutex> hold(windowMutex);
+    if (window == nullptr) {
+        return sf::Vector2i(0, 0);
+    }
+    const sf::Vector2f game = window->mapPixelToCoords(sf::Mouse::getPosition(*window));
+    return sf::Vector2i(static_cast<int>(std::floor(game.x)), static_cast<int>(std::floor(game.y)));
 }
 static bool realButtonDown(sf::Mouse::Button button) {
     return sf::Mouse::isButtonPressed(button);

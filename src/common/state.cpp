@@ -23,6 +23,7 @@ bool jumpHeld = false;
 bool fallFastHeld = false;
 bool actionRequested = false;
 std::mutex gameMutex;
+std::mutex windowMutex;
 
 MouseState mouseState;
 

@@ -50,6 +50,9 @@ extern bool actionRequested;
 // Held by the main thread while it handles events and runs ticks, and by the mouse
 // thread while it runs the click action, so a return to the menu lands as one unit.
 extern std::mutex gameMutex;
+// Held while the window is made again (full screen and back), and by the reads of its
+// focus and pointer, which the mouse thread makes.
+extern std::mutex windowMutex;
 
 // The pointer as the mouse thread last recorded it. Every field is read and written
 // whole from both threads; the screens read x, y and outside for hover and clicks.

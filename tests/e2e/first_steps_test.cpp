@@ -143,3 +143,50 @@ TEST_F(QuickInput, AClickSentAsOnePressAndReleaseReturnsToTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+class FullScreen : public GameScenario {
+  protected:
+    // F11, then the window made again is found, focused and of the expected size.
+    ::testing::AssertionResult switchTo(int width, int height) {
+        const ::testing::AssertionResult tapped = game.tapKey("F11");
+        if (!tapped) {
+            return tapped;
+        }
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(Millis(50));
+            if (game.findWindow(Millis(500))) {
+                const WindowSize size = game.windowSize();
+                if (size.width == width && size.height == height) {
+                    return game.focus();
+                }
+            }
+        }
+        return ::testing::AssertionFailure() << "no " << width << " x " << height << " window";
+    }
+};
+
+TEST_F(FullScreen, F11FillsTheScreenAndClicksMapToTheGamesOwnPixels) {
+    ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
+    ASSERT_NO_FATAL_FAILURE(startPlay());
+    ASSERT_NO_FATAL_FAILURE(pauseWithEscape());
+
+    // The test server's screen is 1280 x 1024: the picture is scaled by 16/15 to 1280 x 704,
+    // between bars 160 pixels high.
+    ASSERT_TRUE(switchTo(1280, 1024));
+    ASSERT_TRUE(game.movePointer(214, 246)); // the game's (200, 80), on "Back to Menu"
+    std::this_thread::sleep_for(Millis(250));
+    ASSERT_TRUE(game.buttonDown(1));
+    ASSERT_TRUE(game.waitForOutputLines(1));
+    std::this_thread::sleep_for(Millis(250));
+    ASSERT_TRUE(game.buttonUp(1));
+    EXPECT_EQ(game.output(), "Mouse: 200\t80\n");
+    EXPECT_EQ(game.pixel(600, 40).r, 0) << "the bar above the picture is not black";
+
+    // Back in the window, the click has led to the title screen.
+    ASSERT_TRUE(switchTo(1200, 660));
+    EXPECT_TRUE(game.waitForScreen("the title screen", titleScreen(art)));
+}
+
+} // namespace
