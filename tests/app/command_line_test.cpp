@@ -151,7 +151,7 @@ TEST_P(Misuse, OneLineTheUsageAndExitCodeTwo) {
     EXPECT_EQ(outcome.code, exitMisuse);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), GetParam().said);
-    EXPECT_NE(outcome.err.find("\nUsage: kelvane [LEVEL.png]\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("\nUsage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"), std::string::npos);
     EXPECT_NE(outcome.err.find("Try 'kelvane --help' for more information.\n"), std::string::npos);
 }
 
@@ -169,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{{"--check", "--preview", "out.png"},
                    "kelvane: --check and --preview cannot be used together"},
         MisuseCase{{"a.png", "b.png"}, "kelvane: one level at a time: 'a.png' and 'b.png'"},
+        MisuseCase{{"--scale"}, "kelvane: option '--scale' needs a whole number from 1 to 8"},
+        MisuseCase{{"--scale", "0"}, "kelvane: option '--scale' needs a whole number from 1 to 8"},
+        MisuseCase{{"--scale", "two"},
+                   "kelvane: option '--scale' needs a whole number from 1 to 8"},
         MisuseCase{{"--check", "a.png", "b.png"},
                    "kelvane: one level at a time: 'a.png' and 'b.png'"}));
 
@@ -178,7 +182,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         const Outcome help = run(arguments);
         EXPECT_EQ(help.code, exitDone);
         EXPECT_EQ(help.err, "");
-        EXPECT_EQ(help.out.rfind("Usage: kelvane [LEVEL.png]\n", 0), 0u) << help.out;
+        EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n", 0), 0u) << help.out;
         for (const char* part : {"--check ", "--preview OUT.png", "--version",
                                  "Exit status:", "level editor/blueprint.png"}) {
             EXPECT_NE(help.out.find(part), std::string::npos) << part;

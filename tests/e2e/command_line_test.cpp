@@ -146,7 +146,7 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
     const Finished help = runOffline(scratch, {"--help"});
     ASSERT_TRUE(help.ended);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(startsWith(help.out, "Usage: kelvane [LEVEL.png]\n")) << help.out;
+    EXPECT_TRUE(startsWith(help.out, "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n")) << help.out;
 
     const Finished version = runOffline(scratch, {"--version"});
     ASSERT_TRUE(version.ended);
