@@ -146,18 +146,19 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
     const Finished help = runOffline(scratch, {"--help"});
     ASSERT_TRUE(help.ended);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(startsWith(help.out, "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n")) << help.out;
+    EXPECT_TRUE(startsWith(help.out, "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"))
+        << help.out;
 
     const Finished version = runOffline(scratch, {"--version"});
     ASSERT_TRUE(version.ended);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(startsWith(version.out, "kelvane ")) << version.out;
 
-    const Finished wrong = runOffline(scratch, {"--fullscreen"});
+    const Finished wrong = runOffline(scratch, {"--bogus"});
     ASSERT_TRUE(wrong.ended);
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.out, "");
-    EXPECT_TRUE(startsWith(wrong.err, "kelvane: unrecognized option '--fullscreen'\nUsage:"))
+    EXPECT_TRUE(startsWith(wrong.err, "kelvane: unrecognized option '--bogus'\nUsage:"))
         << wrong.err;
 }
 
