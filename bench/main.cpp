@@ -1,6 +1,7 @@
 // make bench: the CPU one tick of Kelvane costs on its play, pause and title screens, from
 // the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
-// show, and whether the real game rests between its ticks. One table, three goal lines.
+// show, whether the real game keeps its pace and rests between its ticks. One table, four
+// goal lines.
 #include "in_process.h"
 #include "levels.h"
 #include "real_game.h"
@@ -50,6 +51,8 @@ const double floorLimit = 1.6;
 const double idleLimit = 1.2;
 // Below this share of the tick rate a screen counts as falling behind.
 const double keepingUpShare = 0.95;
+// The least real ticks per second a play screen may show on the widest level.
+const double leastPlayPace = 29.0;
 const double ticksPerSecond = 1000.0 / tickSlotMs;
 
 // CPU milliseconds of one tick with its display, per screen, and of one floor frame;
@@ -73,6 +76,7 @@ struct RealScreen {
 struct LevelResult {
     BenchLevel level;
     TickCosts ticks;
+    RealScreen play;
     RealScreen title;
     RealScreen pause;
     std::string error;
@@ -159,11 +163,15 @@ void printRealScreen(const RealScreen& screen) {
 }
 
 void printTable(const std::vector<LevelResult>& results) {
-    std::printf("\n%-7s %7s %6s | %-31s | %-31s | %-31s\n", "", "", "",
-                "CPU ms per tick, in-process", "pause, real time", "title, real time");
-    std::printf("%-7s %7s %6s | %7s %7s %7s %7s | %7s %8s %7s %6s | %7s %8s %7s %6s\n", "level",
-                "columns", "walls", "play", "pause", "title", "floor", "ticks/s", "CPU ms/s",
-                "wait/s", "ratio", "ticks/s", "CPU ms/s", "wait/s", "ratio");
+    std::printf("\n%-7s %7s %6s | %-31s | %-31s | %-31s | %-31s\n", "", "", "",
+                "CPU ms per tick, in-process", "play, real time", "pause, real time",
+                "title, real time");
+    std::printf("%-7s %7s %6s | %7s %7s %7s %7s", "level", "columns", "walls", "play", "pause",
+                "title", "floor");
+    for (int screen = 0; screen < 3; ++screen) {
+        std::printf(" | %7s %8s %7s %6s", "ticks/s", "CPU ms/s", "wait/s", "ratio");
+    }
+    std::printf("\n");
     std::vector<double> floors;
     for (const LevelResult& result : results) {
         const TickCosts& t = result.ticks;
@@ -171,6 +179,8 @@ void printTable(const std::vector<LevelResult>& results) {
                     result.level.columns, result.level.walls, number(t.play, 2).c_str(),
                     number(t.pause, 2).c_str(), number(t.title, 2).c_str(),
                     number(t.floor, 2).c_str());
+        printRealScreen(result.play);
+        std::printf(" |");
         printRealScreen(result.pause);
         std::printf(" |");
         printRealScreen(result.title);
@@ -263,10 +273,35 @@ void printGoals(const std::vector<LevelResult>& results) {
         items += "  not measured:" + missing;
     }
     printGoal("(c) title and pause CPU per second vs their ticks, at most 1.2x", items, pass);
+
+    const LevelResult* widest = findLevel(results, "40000");
+    const double pace = widest != nullptr ? widest->play.updatesPerSecond : -1;
+    std::printf("(d) real ticks per second in play at 40000 columns, at least %.0f:  %s  %s\n",
+                leastPlayPace, number(pace, 1).c_str(), pace >= leastPlayPace ? "PASS" : "FAIL");
 }
 
 int pairCount() {
     return std::max(1, static_cast<int>(std::lround(realSeconds)));
+}
+
+// Medians of a screen's watches, with each watch's ratio to the in-process tick it follows.
+void summarise(const std::vector<double>& ticks, const std::vector<GameWatch>& watches,
+               RealScreen& real) {
+    std::vector<double> cpu, pace, wait, ratios;
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+        cpu.push_back(watches[i].cpuMsPerSecond);
+        pace.push_back(watches[i].updatesPerSecond);
+        wait.push_back(watches[i].waitMsPerSecond);
+        if (watches[i].updatesPerSecond > 0) {
+            ratios.push_back(watches[i].cpuMsPerSecond / (watches[i].updatesPerSecond * ticks[i]));
+        }
+    }
+    const int count = static_cast<int>(watches.size());
+    real.cpuMsPerSecond = median(cpu.data(), count);
+    real.updatesPerSecond = median(pace.data(), count);
+    real.waitMsPerSecond = median(wait.data(), count);
+    // A watch without a single update has no ticks to compare with.
+    real.ratio = static_cast<int>(ratios.size()) == count ? median(ratios.data(), count) : -1;
 }
 
 // The screen both show, in pairs: the game held while the bench times the same screen
@@ -274,7 +309,8 @@ int pairCount() {
 // watch meet much the same load from whatever else the machine does, so each pair gives
 // one fair ratio of the game's CPU per second to what its ticks alone account for.
 bool pairUp(double& tickMs, RealScreen& real, std::string& error) {
-    std::vector<double> ticks, cpu, pace, wait, ratios;
+    std::vector<double> ticks;
+    std::vector<GameWatch> watches;
     freezeGame();
     warmUpScreen();
     for (int i = 0; i < pairCount(); ++i) {
@@ -283,30 +319,36 @@ bool pairUp(double& tickMs, RealScreen& real, std::string& error) {
         }
         ticks.push_back(timeScreen());
         thawGame();
-        GameWatch watched;
-        if (!watchGame(watched, error)) {
+        watches.emplace_back();
+        if (!watchGame(watches.back(), error)) {
             error = "the game: " + error;
             return false;
         }
-        cpu.push_back(watched.cpuMsPerSecond);
-        pace.push_back(watched.updatesPerSecond);
-        wait.push_back(watched.waitMsPerSecond);
-        if (watched.updatesPerSecond > 0) {
-            ratios.push_back(watched.cpuMsPerSecond / (watched.updatesPerSecond * ticks.back()));
+    }
+    tickMs = median(ticks.data(), static_cast<int>(ticks.size()));
+    summarise(ticks, watches, real);
+    return true;
+}
+
+// The real game in play, watched as often as the paired screens; play was timed
+// in-process just before, with the floor.
+bool watchPlay(double tickMs, RealScreen& real, std::string& error) {
+    std::vector<double> ticks;
+    std::vector<GameWatch> watches;
+    for (int i = 0; i < pairCount(); ++i) {
+        ticks.push_back(tickMs);
+        watches.emplace_back();
+        if (!watchGame(watches.back(), error)) {
+            return false;
         }
     }
-    const int count = static_cast<int>(ticks.size());
-    tickMs = median(ticks.data(), count);
-    real.cpuMsPerSecond = median(cpu.data(), count);
-    real.updatesPerSecond = median(pace.data(), count);
-    real.waitMsPerSecond = median(wait.data(), count);
-    // A watch without a single update has no ticks to compare with.
-    real.ratio = static_cast<int>(ratios.size()) == count ? median(ratios.data(), count) : -1;
+    summarise(ticks, watches, real);
     return true;
 }
 
 // The level's title, play and pause screens, in-process and in the real game side by side.
-// Play is timed in-process only, with the floor, while the game is held on its title.
+// Play is timed in-process, with the floor, while the game is held on its title; then the
+// game plays on its own and is watched.
 bool playLevel(const BenchLevel& level, LevelResult& result) {
     std::string& error = result.error;
     if (!enterLevel(level, error)) {
@@ -320,11 +362,18 @@ bool playLevel(const BenchLevel& level, LevelResult& result) {
         return false;
     }
     freezeGame();
-    const bool played = startPlay(error) &&
-                        timeScreenAndFloor(result.ticks.play, result.ticks.floor, error) &&
-                        pausePlay(error);
+    const bool played =
+        startPlay(error) && timeScreenAndFloor(result.ticks.play, result.ticks.floor, error);
     thawGame();
     if (!played) {
+        error = "in-process: " + error;
+        return false;
+    }
+    if (!bringGameToPlay(error) || !watchPlay(result.ticks.play, result.play, error)) {
+        error = "the game: " + error;
+        return false;
+    }
+    if (!pausePlay(error)) {
         error = "in-process: " + error;
         return false;
     }

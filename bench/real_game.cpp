@@ -380,18 +380,26 @@ bool watchGame(GameWatch& watched, std::string& error) {
     return true;
 }
 
+bool bringGameToPlay(std::string& error) {
+    if (!tapKey("space")) {
+        error = "xdotool could not press Space";
+        return false;
+    }
+    if (!waitForScreen(ScreenPlay)) {
+        error = gameRunning() ? "Space did not start play" : "the game ended";
+        return false;
+    }
+    shownScreen = ScreenPlay;
+    return true;
+}
+
 bool bringGameToPause(std::string& error) {
-    // Escape follows Space at once: the game reads its events only between passes, and on
-    // a slow level the pass after the first play tick runs eight of them back to back.
-    if (!tapKey("space") || !tapKey("Escape")) {
-        error = "xdotool could not press Space and Escape";
+    if (!tapKey("Escape")) {
+        error = "xdotool could not press Escape";
         return false;
     }
     if (!waitForScreen(ScreenPause)) {
-        const GameScreen seen = gameRunning() ? currentScreen() : ScreenUnknown;
-        error = seen == ScreenTitle  ? "Space did not start play"
-                : seen == ScreenPlay ? "Escape did not pause"
-                                     : "the pause screen did not show";
+        error = gameRunning() ? "Escape did not pause" : "the game ended";
         return false;
     }
     shownScreen = ScreenPause;

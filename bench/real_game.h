@@ -26,7 +26,9 @@ void thawGame();
 // Lets the game run for BENCH_SETTLE_SECONDS, so a thawed game has worked off its backlog,
 // then watches it for one window. False when it ended or left the screen it was on.
 bool watchGame(GameWatch& watched, std::string& error);
-// Space, then Escape at once, and waits for the pause screen.
+// Space on the title screen, and waits for play.
+bool bringGameToPlay(std::string& error);
+// Escape in play, and waits for the pause screen.
 bool bringGameToPause(std::string& error);
 // Ends the game and lets go of the X server.
 void stopRealGame();
