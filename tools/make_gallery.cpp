@@ -1,8 +1,8 @@
 // Regenerates the README's screenshots: plays the real game tick by tick from short
 // replay tables, through the real key rules and mouse poll, and saves the window at
-// five moments. Run it from the repository root under an X server: `make gallery`.
+// five moments. GameRun it from the repository root under an X server: `make gallery`.
 #include "app/mouse.h"
-#include "app/replay.h"
+#include "app/runs.h"
 #include "app/script.h"
 #include "app/window.h"
 #include "common/state.h"
@@ -33,11 +33,11 @@ static bool save(const std::string& folder, const std::string& name) {
 // run out (plus a few to spare).
 static void play(const std::string& table, int maxTicks, const std::function<bool()>& until) {
     std::string error;
-    const std::vector<ReplayEvent> events = parseReplay(table, &error);
-    if (!error.empty()) {
+    GameRun run;
+    if (!parseRun(table, run, error)) {
         std::cerr << "make_gallery: " << error << '\n';
     }
-    runReplay(events, maxTicks, until);
+    playRun(run, maxTicks, until);
 }
 
 // Back to the title screen the way a player does it: pause, then click "Back to Menu".

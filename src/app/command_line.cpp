@@ -3,6 +3,8 @@
 // read, and a mistake answered with one line, the usage and exit code 2.
 #include "app/command_line.h"
 
+#include "app/runs.h"
+#include "app/window.h"
 #include "resources/image_file.h"
 #include "world/level.h"
 #include "world/level_check.h"
@@ -17,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/window.h"
-
 #ifndef KELVANE_VERSION
 #define KELVANE_VERSION "unknown"
 #endif
@@ -26,6 +26,9 @@
 namespace {
 
 const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"
+                          "  or:  kelvane [--fullscreen | --scale N] --record RUN.txt [LEVEL.png]\n"
+                          "  or:  kelvane [--fullscreen | --scale N] --replay RUN.txt [LEVEL.png]\n"
+                          "  or:  kelvane --verify RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane --check [LEVEL.png]\n"
                           "  or:  kelvane --preview OUT.png [LEVEL.png]\n";
 
@@ -38,6 +41,10 @@ const char* const help =
     "\n"
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
     "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png, and exit\n"
+    "      --record RUN.txt   play, and write everything that happens to RUN.txt\n"
+    "      --replay RUN.txt   show the run in RUN.txt as it was played; any key takes over\n"
+    "      --verify RUN.txt   play RUN.txt on LEVEL with no window, as fast as it goes, and\n"
+    "                         say where it ended and whether that is how it was recorded\n"
     "      --fullscreen       play on the whole screen (F11 switches while playing)\n"
     "      --scale N          play in a window N times as large (1 to 8)\n"
     "  -h, --help             display this help and exit\n"
@@ -51,15 +58,19 @@ const char* const help =
     "Started in a folder that holds assets/ and \"level editor\", kelvane uses them; an\n"
     "installed kelvane reads its pictures beside its program and plays the level in your\n"
     "Kelvane folder, $XDG_DATA_HOME/kelvane (by default ~/.local/share/kelvane).\n"
-    "--check, --preview, --help and --version open no window and need no display.\n"
+    "--check, --preview, --verify, --help and --version open no window and need no display.\n"
     "\n"
     "Exit status:\n"
-    " 0  if OK (with --check: the level can be played),\n"
+    " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
+    "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
-    "    preview cannot be drawn or written,\n"
-    " 2  if the command line is wrong.\n";
+    "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
+    "    goal, or with --replay it was recorded on another level,\n"
+    " 2  if the command line or the run file is wrong.\n";
 
-enum Job { Play, Check, Preview, Help, Version };
+enum Job { Play, Check, Preview, Verify, Record, Replay };
+
+const char* const jobOptions[] = {"", "--check", "--preview", "--verify", "--record", "--replay"};
 
 int misuse(std::ostream& err, const std::string& what) {
     err << "kelvane: " << what << "\n" << usage << "Try 'kelvane --help' for more information.\n";
@@ -131,11 +142,39 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
     return exitDone;
 }
 
+// --replay's run, read and found to belong to the level, or exitFailed / exitMisuse.
+int readReplay(const std::string& runPath, const std::string& path, std::ostream& err) {
+    std::string error;
+    if (!readRunFile(runPath, replayRun, error)) {
+        err << "kelvane: " << error << "\n";
+        return exitMisuse;
+    }
+    sf::Image blueprint;
+    if (!readPngFile(path, blueprint, error)) {
+        err << describeImageProblem(path, error) << "\n";
+        return exitFailed;
+    }
+    // Shown on another level a run goes its own way at once; --verify says where.
+    if (replayRun.checksumWritten && replayRun.checksum != tileChecksum(blueprint)) {
+        err << "kelvane: \"" << runPath << "\" was recorded on another level (\""
+            << replayRun.levelName << "\"), not on \"" << path
+            << "\"; kelvane --verify plays it there anyway\n";
+        return exitFailed;
+    }
+    replayWanted = true;
+    return playTheGame;
+}
+
 } // namespace
+
+std::string recordPath;
+bool replayWanted = false;
+GameRun replayRun;
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     Job job = Play;
     std::string target;
+    std::string runPath;
     std::vector<std::string> levels;
     bool optionsEnded = false;
     const auto setJob = [&job](Job wanted) {
@@ -144,6 +183,20 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         }
         job = wanted;
         return true;
+    };
+    const auto clash = [&job, &err](Job wanted) {
+        return misuse(err, std::string(jobOptions[job]) + " and " + jobOptions[wanted] +
+                               " cannot be used together");
+    };
+    // An option's value, from "--name=VALUE" or the next argument.
+    const auto valueOf = [&](const std::string& argument, const std::string& name, int& i) {
+        if (argument != name) {
+            return argument.substr(name.size() + 1);
+        }
+        return i + 1 < argc ? std::string(argv[++i]) : std::string();
+    };
+    const auto isOption = [](const std::string& argument, const std::string& name) {
+        return argument == name || argument.rfind(name + "=", 0) == 0;
     };
 
     for (int i = 1; i < argc; ++i) {
@@ -168,19 +221,28 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             windowScale = number[0] - '0';
         } else if (argument == "--check") {
             if (!setJob(Check)) {
-                return misuse(err, "--check and --preview cannot be used together");
+                return clash(Check);
             }
-        } else if (argument == "--preview" || argument.rfind("--preview=", 0) == 0) {
+        } else if (isOption(argument, "--preview")) {
             if (!setJob(Preview)) {
-                return misuse(err, "--check and --preview cannot be used together");
+                return clash(Preview);
             }
-            if (argument != "--preview") {
-                target = argument.substr(std::string("--preview=").size());
-            } else if (i + 1 < argc) {
-                target = argv[++i];
-            }
+            target = valueOf(argument, "--preview", i);
             if (target.empty()) {
                 return misuse(err, "option '--preview' needs the picture to write, OUT.png");
+            }
+        } else if (isOption(argument, "--record") || isOption(argument, "--replay") ||
+                   isOption(argument, "--verify")) {
+            const Job wanted = isOption(argument, "--record")   ? Record
+                               : isOption(argument, "--replay") ? Replay
+                                                                : Verify;
+            if (!setJob(wanted) || !runPath.empty()) {
+                return clash(wanted);
+            }
+            runPath = valueOf(argument, jobOptions[wanted], i);
+            if (runPath.empty()) {
+                return misuse(err, std::string("option '") + jobOptions[wanted] +
+                                       "' needs the run file, RUN.txt");
             }
         } else {
             return misuse(err, "unrecognized option '" + argument + "'");
@@ -200,6 +262,18 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     if (job == Preview) {
         return previewLevel(path, target, out, err);
+    }
+    if (job == Verify) {
+        return verifyRun(runPath, path, out, err);
+    }
+    if (job == Replay) {
+        const int answer = readReplay(runPath, path, err);
+        if (answer != playTheGame) {
+            return answer;
+        }
+    }
+    if (job == Record) {
+        recordPath = runPath;
     }
     levelPath = path;
     return playTheGame;

@@ -3,7 +3,10 @@
 // exit code before any window or display is touched.
 #pragma once
 
+#include "app/run_file.h"
+
 #include <iosfwd>
+#include <string>
 
 // runCommandLine's answer when the game is to be played: levelPath is set, and main opens
 // the window.
@@ -13,6 +16,12 @@ constexpr int exitDone = 0;
 constexpr int exitFailed = 1;
 constexpr int exitMisuse = 2;
 
-// Reads argv; runs --check, --preview, --help or --version and returns its exit code, writing
-// what it has to say to out and its errors to err; or returns playTheGame.
+// --record's run file, or "" when the game is not recording.
+extern std::string recordPath;
+// --replay was asked for, and replayRun is its run, read and found to fit the level.
+extern bool replayWanted;
+extern GameRun replayRun;
+
+// Reads argv; runs --check, --preview, --verify, --help or --version and returns its exit code,
+// writing what it has to say to out and its errors to err; or returns playTheGame.
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -100,7 +100,8 @@ static void lookAtDirections() {
     const bool left = pushedLeft();
     const bool right = pushedRight();
     const bool down = pushedDown();
-    const bool released = (leftPushed && !left) || (rightPushed && !right);
+    const bool leftReleased = leftPushed && !left;
+    const bool released = leftReleased || (rightPushed && !right);
     const bool newLeft = left && !leftPushed;
     const bool newRight = right && !rightPushed;
     const bool newDown = down && !downPushed;
@@ -108,7 +109,7 @@ static void lookAtDirections() {
     rightPushed = right;
     downPushed = down;
     if (released) {
-        handleKeyReleased();
+        handleKeyReleased(leftReleased ? sf::Keyboard::A : sf::Keyboard::D);
     }
     if (newLeft) {
         handleKeyPressed(sf::Keyboard::A);
@@ -179,7 +180,7 @@ void handlePadEvent(const sf::Event& event) {
     } else if (event.type == sf::Event::JoystickButtonReleased &&
                static_cast<int>(event.joystickButton.joystickId) == activePad) {
         padButtonsHeld.erase(event.joystickButton.button);
-        handleKeyReleased();
+        handleKeyReleased(keyOfButton(event.joystickButton.button));
     } else if (event.type == sf::Event::JoystickMoved &&
                static_cast<int>(event.joystickMove.joystickId) == activePad) {
         lookAtDirections();

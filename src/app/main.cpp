@@ -2,9 +2,12 @@
 // window, start up, run the loop until the window is closed, exit 0.
 #include "app/command_line.h"
 #include "app/data_folders.h"
+#include "app/runs.h"
 #include "app/shell.h"
 #include "app/window.h"
+#include "world/level_file.h"
 
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -20,11 +23,22 @@ int main(int argc, char** argv) {
         std::cerr << "kelvane: " << problem << '\n';
         return 1;
     }
+    if (!recordPath.empty() && !openRunRecording(recordPath, problem)) {
+        std::cerr << "kelvane: " << problem << '\n';
+        return 1;
+    }
     // The window first: it appears at once, and pictures and font need its context.
     if (!openWindow()) {
         return 1;
     }
     startUp();
+    if (!recordPath.empty()) {
+        startRecording(std::filesystem::path(levelPath).filename().string());
+    }
+    if (replayWanted) {
+        startPlayback(replayRun, true);
+    }
     runMainLoop();
+    finishRecording();
     return 0;
 }

@@ -2,6 +2,7 @@
 // The game takes no mouse events from the window queue; it polls instead.
 #include "app/mouse.h"
 
+#include "app/runs.h"
 #include "common/input.h"
 #include "common/state.h"
 #include "ui/screens.h"
@@ -18,7 +19,9 @@ static std::condition_variable wakeUp;
 
 static void runClickAction() {
     std::lock_guard<std::mutex> hold(gameMutex);
-    handleMouseClick();
+    if (handleMouseClick()) {
+        noteClick(mouseState.x, mouseState.y);
+    }
 }
 
 static bool insideInnerArea(sf::Vector2i p) {
@@ -26,8 +29,9 @@ static bool insideInnerArea(sf::Vector2i p) {
 }
 
 void pollMouseOnce() {
-    // Clicks on other windows never reach the game.
-    if (!windowFocused()) {
+    // Clicks on other windows never reach the game; while a run plays, the run's pointer
+    // and clicks stand in for the viewer's.
+    if (runMode == PlayingRun || !windowFocused()) {
         return;
     }
     const sf::Vector2i p = pointerPosition();

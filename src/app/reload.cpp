@@ -13,7 +13,7 @@ FileStamp changedStamp;
 std::int32_t changedSinceMs = 0;
 
 void reloadChangedLevel() {
-    const std::int32_t now = nowMs();
+    const std::int32_t now = loopNowMs();
     if (now - lastLevelLookMs < levelLookMs) {
         return;
     }

@@ -55,6 +55,7 @@ void useScriptedInput() {
     fakePointer = {0, 0};
     keyDownReader = scriptedKey;
     clockReader = scriptedClock;
+    ruleClockReader = loopNowMs;
     focusReader = scriptedFocus;
     pointerReader = scriptedPointer;
     buttonDownReader = scriptedButton;

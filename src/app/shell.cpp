@@ -5,6 +5,7 @@
 #include "app/gamepad.h"
 #include "app/mouse.h"
 #include "app/reload.h"
+#include "app/runs.h"
 #include "app/window.h"
 #include "common/input.h"
 #include "common/state.h"
@@ -21,6 +22,25 @@
 
 std::int32_t lastTickMs = 0;
 std::int32_t lastPauseToggleMs = 0;
+const std::vector<sf::Keyboard::Key> ruleKeys = {
+    sf::Keyboard::A,     sf::Keyboard::D,     sf::Keyboard::W,     sf::Keyboard::S,
+    sf::Keyboard::Space, sf::Keyboard::Left,  sf::Keyboard::Right, sf::Keyboard::Up,
+    sf::Keyboard::Down,  sf::Keyboard::Escape};
+
+// The rule keys down right now, on the keyboard or the pad, read once for all the rules.
+static std::vector<sf::Keyboard::Key> ruleKeysDown() {
+    std::vector<sf::Keyboard::Key> down;
+    for (sf::Keyboard::Key key : ruleKeys) {
+        if (keyDown(key) || padKeyDown(key)) {
+            down.push_back(key);
+        }
+    }
+    return down;
+}
+
+static bool among(const std::vector<sf::Keyboard::Key>& keys, sf::Keyboard::Key key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 void startUp() {
     // Pictures need the window's context; the level itself needs none.
@@ -42,8 +62,10 @@ void startUp() {
 void handleKeyPressed(sf::Keyboard::Key pressed) {
     // A key tapped faster than a frame is already up when its event is handled, so the
     // event's own key counts as down besides what the keyboard says now.
-    const auto down = [pressed](sf::Keyboard::Key key) {
-        return key == pressed || keyDown(key) || padKeyDown(key);
+    const std::vector<sf::Keyboard::Key> held = ruleKeysDown();
+    noteKeyRules(RunItem::Press, pressed, held);
+    const auto down = [pressed, &held](sf::Keyboard::Key key) {
+        return key == pressed || among(held, key);
     };
 
     // Movement keys only count in play; Space on the title screen starts play.
@@ -79,9 +101,11 @@ void handleKeyPressed(sf::Keyboard::Key pressed) {
     }
 }
 
-void handleKeyReleased() {
+void handleKeyReleased(sf::Keyboard::Key released) {
     // A pad's held direction counts as its key held.
-    const auto down = [](sf::Keyboard::Key key) { return keyDown(key) || padKeyDown(key); };
+    const std::vector<sf::Keyboard::Key> held = ruleKeysDown();
+    noteKeyRules(RunItem::Release, released, held);
+    const auto down = [&held](sf::Keyboard::Key key) { return among(held, key); };
     if (!down(sf::Keyboard::A) && !down(sf::Keyboard::Left)) {
         moveLeftHeld = false;
     }
@@ -90,7 +114,20 @@ void handleKeyReleased() {
     }
 }
 
+// While a run plays in the window only closing and F11 keep their meaning; any other key
+// ends the run and goes on to play, and nothing else of the viewer's reaches the game.
+static bool viewerEvent(const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed && event.key.code != sf::Keyboard::F11) {
+        stopPlayback();
+        return true;
+    }
+    return event.type == sf::Event::Closed || event.type == sf::Event::KeyPressed;
+}
+
 void handleEvent(const sf::Event& event) {
+    if (runMode == PlayingRun && !viewerEvent(event)) {
+        return;
+    }
     if (event.type == sf::Event::Closed) {
         // The window itself closes once the mouse thread has stopped (runMainLoop).
         quitRequested = true;
@@ -107,12 +144,16 @@ void handleEvent(const sf::Event& event) {
         latchLeftPress();
     }
     if (event.type == sf::Event::KeyReleased) {
-        handleKeyReleased();
+        handleKeyReleased(event.key.code);
     }
 }
 
 void checkFocus() {
     if (!windowFocused()) {
+        // Only a blur that changes something is a run's business.
+        if (moveLeftHeld || moveRightHeld || (!onTitleScreen && !paused)) {
+            noteBlur();
+        }
         moveLeftHeld = false;
         moveRightHeld = false;
         if (!onTitleScreen) {
@@ -125,28 +166,30 @@ void checkFocus() {
 static int burstTicks = 0;
 
 bool runDueTicks() {
-    if (nowMs() - lastTickMs < tickDueMs) {
+    if (loopNowMs() - lastTickMs < tickDueMs) {
         burstTicks = 0;
         return false;
     }
-    if (nowMs() - lastTickMs > backlogDropMs) {
-        lastTickMs = nowMs();
+    if (loopNowMs() - lastTickMs > backlogDropMs) {
+        lastTickMs = loopNowMs();
         burstTicks = 0;
     }
-    const std::int32_t passStart = nowMs();
-    while (nowMs() - lastTickMs >= tickDueMs) {
+    const std::int32_t passStart = loopNowMs();
+    while (loopNowMs() - lastTickMs >= tickDueMs) {
         if (burstTicks == maxTicksPerPass) {
-            lastTickMs = nowMs();
+            lastTickMs = loopNowMs();
             burstTicks = 0;
             break;
         }
         // Slow ticks must not keep the window's events waiting (a close must answer):
         // the rest of the burst runs after the next pass has read them.
-        if (nowMs() - passStart >= burstPassMs) {
+        if (loopNowMs() - passStart >= burstPassMs) {
             return true;
         }
         lastTickMs += tickSlotMs;
+        beforeTick();
         runFrame();
+        afterTick();
         ++burstTicks;
     }
     burstTicks = 0;
@@ -154,7 +197,7 @@ bool runDueTicks() {
 }
 
 void restBetweenPasses() {
-    const std::int32_t untilDue = lastTickMs + tickDueMs - nowMs();
+    const std::int32_t untilDue = lastTickMs + tickDueMs - loopNowMs();
     if (untilDue > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(restMs, untilDue)));
     }
@@ -171,7 +214,10 @@ void runMainLoop() {
             }
             if (!quitRequested) {
                 checkFocus();
-                reloadChangedLevel();
+                // A run holds to the level it began on.
+                if (runMode == NoRun) {
+                    reloadChangedLevel();
+                }
                 present = runDueTicks();
             }
         }

@@ -5,6 +5,7 @@
 
 #include <SFML/Window/Event.hpp>
 #include <cstdint>
+#include <vector>
 
 // The scheduler's stamp: the slot of the last tick, in clock milliseconds.
 extern std::int32_t lastTickMs;
@@ -36,11 +37,14 @@ void runMainLoop();
 
 // One event of the window's queue.
 void handleEvent(const sf::Event& event);
+// The keys the key rules ask about, in the order a run file lists them.
+extern const std::vector<sf::Keyboard::Key> ruleKeys;
+
 // The key-press rules: every rule asks the keyboard for its own keys, and counts the
-// pressed key itself as down.
+// pressed key itself as down. A recorded run keeps the keys they saw.
 void handleKeyPressed(sf::Keyboard::Key pressed);
-// The key-release rules for the two move flags.
-void handleKeyReleased();
+// The key-release rules for the two move flags; `released` names the key in a recording.
+void handleKeyReleased(sf::Keyboard::Key released = sf::Keyboard::Unknown);
 // Clears the move flags and pauses play while the window lacks the focus.
 void checkFocus();
 // The tick scheduler; returns whether the pass goes on to display the window.

@@ -41,6 +41,7 @@ static unsigned realPadVendor(unsigned pad) {
 
 bool (*keyDownReader)(sf::Keyboard::Key) = realKeyDown;
 std::int32_t (*clockReader)() = realClock;
+std::int32_t (*ruleClockReader)() = loopNowMs;
 bool (*focusReader)() = realFocus;
 sf::Vector2i (*pointerReader)() = realPointer;
 bool (*buttonDownReader)(sf::Mouse::Button) = realButtonDown;
@@ -52,6 +53,9 @@ bool keyDown(sf::Keyboard::Key key) {
     return keyDownReader(key);
 }
 std::int32_t nowMs() {
+    return ruleClockReader();
+}
+std::int32_t loopNowMs() {
     return clockReader();
 }
 bool windowFocused() {
@@ -77,6 +81,7 @@ unsigned padVendor(unsigned pad) {
 void useRealInput() {
     keyDownReader = realKeyDown;
     clockReader = realClock;
+    ruleClockReader = loopNowMs;
     focusReader = realFocus;
     pointerReader = realPointer;
     buttonDownReader = realButtonDown;

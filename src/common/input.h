@@ -13,6 +13,9 @@
 extern bool (*keyDownReader)(sf::Keyboard::Key key);
 // Milliseconds since program start (gameClock unless a test substitutes it).
 extern std::int32_t (*clockReader)();
+// The clock as the rules read it (the Escape guard, the pause after a pick-up, the title
+// demo's waits): clockReader, unless a run is being recorded or played back.
+extern std::int32_t (*ruleClockReader)();
 // Whether the window has the keyboard focus.
 extern bool (*focusReader)();
 // The pointer position relative to the window's drawing area.
@@ -27,8 +30,12 @@ extern float (*padAxisReader)(unsigned pad, sf::Joystick::Axis axis);
 extern unsigned (*padVendorReader)(unsigned pad);
 
 bool keyDown(sf::Keyboard::Key key);
-// "now": a fresh reading of the game clock in whole milliseconds.
+// "now" for the rules: a fresh reading of the game clock in whole milliseconds, which a
+// recorded run keeps.
 std::int32_t nowMs();
+// "now" for the loop's schedule and the level file's watch, which a run need not keep:
+// it counts ticks instead.
+std::int32_t loopNowMs();
 bool windowFocused();
 sf::Vector2i pointerPosition();
 bool buttonDown(sf::Mouse::Button button);

@@ -138,12 +138,13 @@ bool isOverHereLink() {
     return isMouseOver(420, 430, 360, 25) && !onTitleScreen && levelWon && !paused;
 }
 
-void handleMouseClick() {
+bool handleMouseClick() {
     const bool toMenu = isOverHereLink() || (paused && isMouseOver(160, 70, 150, 26));
     if (!toMenu) {
-        return;
+        return false;
     }
     resetDemo();
     paused = false;
     onTitleScreen = true;
+    return true;
 }

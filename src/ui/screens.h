@@ -11,5 +11,6 @@ void drawPauseScreen();
 // Whether the pointer is on the click area of the win screen's return line (narrower
 // than the line's frame) while the win screen shows.
 bool isOverHereLink();
-// The click action, run by the mouse thread while a button is held.
-void handleMouseClick();
+// The click action, run by the mouse thread while a button is held; whether it acted (a
+// click on "Back to Menu" or the win screen's link).
+bool handleMouseClick();

@@ -21,6 +21,7 @@ int startScrollX = 0;
 int levelWidth = 0;
 int playerStartX = 0;
 int playerStartY = 0;
+std::uint64_t levelChecksum = 0;
 
 // What a blueprint colour stands for; alpha plays no part (the caller reads a fully
 // transparent pixel as empty first).
@@ -109,6 +110,31 @@ static void scanRow(const sf::Image& image, int row) {
     }
 }
 
+static void mixIntoChecksum(std::uint64_t& hash, std::uint8_t byte) {
+    constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+    hash = (hash ^ byte) * fnvPrime;
+}
+
+std::uint64_t tileChecksum(const sf::Image& image) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const unsigned width = image.getSize().x;
+    for (int shift = 0; shift < 32; shift += 8) {
+        mixIntoChecksum(hash, static_cast<std::uint8_t>(width >> shift));
+    }
+    const int rows = std::min(levelRows, static_cast<int>(image.getSize().y));
+    for (int row = 0; row < levelRows; ++row) {
+        for (unsigned column = 0; column < width; ++column) {
+            TileKind kind = TileEmpty;
+            if (row < rows) {
+                const sf::Color pixel = image.getPixel(column, row);
+                kind = pixel.a == 0 ? TileEmpty : classifyPixel(pixel);
+            }
+            mixIntoChecksum(hash, static_cast<std::uint8_t>(kind));
+        }
+    }
+    return hash;
+}
+
 void clearLevel() {
     walls.clear();
     goalTiles.clear();
@@ -129,6 +155,7 @@ void scanBlueprint(const sf::Image& image) {
         scanRow(image, row);
     }
     indexBlocks();
+    levelChecksum = tileChecksum(image);
 }
 
 void indexBlocks() {

@@ -80,6 +80,14 @@ extern int playerStartX;
 // The bot's start y on screen: one tile above the start pixel's tile.
 extern int playerStartY;
 
+// The tiles of the level last scanned, as one number (tileChecksum): a recorded run names
+// the level it was played on by it.
+extern std::uint64_t levelChecksum;
+
+// FNV-1a over the blueprint's width and the kind of each of its tiles, row by row, the
+// rows it lacks read as empty: the same tiles give the same number whatever the file.
+std::uint64_t tileChecksum(const sf::Image& image);
+
 // Empties the lists, the wall grid and the block index.
 void clearLevel();
 // Reads the blueprint at path into the lists and values above; needs no window.

@@ -2,7 +2,7 @@
 // next to the key rules they borrow, and a replay that plays the shipped level's first
 // section with the pad alone.
 #include "app/gamepad.h"
-#include "app/replay.h"
+#include "app/runs.h"
 #include "app/shell.h"
 #include "common/state.h"
 #include "player/player.h"

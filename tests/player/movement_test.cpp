@@ -1,7 +1,7 @@
 // The bot's motion through real key events and ticks: momentum and its loss, scrolling at
 // the screen marks and the level's ends, jumps, walk-offs, fast falls, head bumps, landings
 // and standing on a ledge by one edge column.
-#include "app/replay.h"
+#include "app/runs.h"
 #include "app/shell.h"
 #include "common/state.h"
 #include "player/player.h"

@@ -1,7 +1,7 @@
 // Leaving out tiles the window cannot show: whole runs played twice, drawing everything
 // and culled, give every tick the same on-screen draw list and, drawn into the real
 // window and read back, the same pixels byte for byte; on the shipped level and a wide one.
-#include "app/replay.h"
+#include "app/runs.h"
 #include "app/window.h"
 #include "common/state.h"
 #include "player/player.h"
@@ -103,11 +103,11 @@ RecordedRun playRecorded(const std::function<void()>& load, const std::string& r
     RecordedRun run;
     run.lowestScrollX = scrollX;
     std::string error;
-    const std::vector<ReplayEvent> events = parseReplay(replay, &error);
-    EXPECT_EQ(error, "");
+    GameRun events;
+    EXPECT_TRUE(parseRun(replay, events, error)) << error;
     std::vector<DrawItem> frame;
     int differing = 0;
-    runReplay(events, tickCount, nullptr, [&](int t) {
+    playRun(events, tickCount, nullptr, [&](int t) {
         frame.clear();
         for (const DrawItem& item : drawnItems) {
             if (isTile(item) && whollyOffScreen(item)) {
@@ -206,7 +206,7 @@ std::vector<std::string> wideLevelRows() {
 
 TEST(Culling, WideLevelRunScrollingBothWaysLooksTheSame) {
     const auto load = [] { loadLevelFromRows(wideLevelRows()); };
-    // Run right, hopping now and then, until a ball at the feet sends the view back.
+    // GameRun right, hopping now and then, until a ball at the feet sends the view back.
     const std::string replay = "0 +D\n30 W\n90 W\n150 W\n200 W\n";
     const int tickCount = 280;
     const int shotEvery = 40; // the damage and the way back among them
