@@ -236,10 +236,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             const Job wanted = isOption(argument, "--record")   ? Record
                                : isOption(argument, "--replay") ? Replay
                                                                 : Verify;
-            if (!setJob(wanted) || !runPath.empty()) {
+            if (!setJob(wanted)) {
                 return clash(wanted);
             }
+            const std::string earlier = runPath;
             runPath = valueOf(argument, jobOptions[wanted], i);
+            if (!earlier.empty() && !runPath.empty()) {
+                return misuse(err, "one run at a time: '" + earlier + "' and '" + runPath + "'");
+            }
             if (runPath.empty()) {
                 return misuse(err, std::string("option '") + jobOptions[wanted] +
                                        "' needs the run file, RUN.txt");

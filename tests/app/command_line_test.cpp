@@ -151,7 +151,8 @@ TEST_P(Misuse, OneLineTheUsageAndExitCodeTwo) {
     EXPECT_EQ(outcome.code, exitMisuse);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), GetParam().said);
-    EXPECT_NE(outcome.err.find("\nUsage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"), std::string::npos);
+    EXPECT_NE(outcome.err.find("\nUsage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"),
+              std::string::npos);
     EXPECT_NE(outcome.err.find("Try 'kelvane --help' for more information.\n"), std::string::npos);
 }
 
@@ -174,7 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{{"--scale", "two"},
                    "kelvane: option '--scale' needs a whole number from 1 to 8"},
         MisuseCase{{"--check", "a.png", "b.png"},
-                   "kelvane: one level at a time: 'a.png' and 'b.png'"}));
+                   "kelvane: one level at a time: 'a.png' and 'b.png'"},
+        MisuseCase{{"--record"}, "kelvane: option '--record' needs the run file, RUN.txt"},
+        MisuseCase{{"--verify="}, "kelvane: option '--verify' needs the run file, RUN.txt"},
+        MisuseCase{{"--verify", "a.txt", "--check"},
+                   "kelvane: --verify and --check cannot be used together"},
+        MisuseCase{{"--record", "a.txt", "--replay=b.txt"},
+                   "kelvane: --record and --replay cannot be used together"},
+        MisuseCase{{"--replay", "a.txt", "--replay", "b.txt"},
+                   "kelvane: one run at a time: 'a.txt' and 'b.txt'"}));
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     for (const std::vector<std::string>& arguments :
@@ -182,7 +191,8 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         const Outcome help = run(arguments);
         EXPECT_EQ(help.code, exitDone);
         EXPECT_EQ(help.err, "");
-        EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n", 0), 0u) << help.out;
+        EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n", 0), 0u)
+            << help.out;
         for (const char* part : {"--check ", "--preview OUT.png", "--version",
                                  "Exit status:", "level editor/blueprint.png"}) {
             EXPECT_NE(help.out.find(part), std::string::npos) << part;

@@ -1,7 +1,9 @@
 // The real binary's jobs that need no window, run with DISPLAY unset as on a server or in a
-// level maker's script: --check's report and exit codes, --preview's picture, --help,
-// --version and a wrong option. Each must end by itself, quickly, without a display.
+// level maker's script: --check's report and exit codes, --preview's picture, --verify,
+// --help, --version and a wrong option. Each must end by itself, quickly, without a
+// display. And a run recorded by hand in the window, verified, and replayed.
 #include "game_process.h"
+#include "scenario.h"
 #include "world/legend.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +52,13 @@ std::string contentsOf(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Runs the game in the source tree with the arguments and no DISPLAY; its output goes to
-// files in the scratch folder.
-Finished runOffline(const Scratch& scratch, const std::vector<std::string>& arguments) {
+// Runs the game in `folder` (the source tree unless given) with the arguments and no
+// DISPLAY; its output goes to files in the scratch folder.
+Finished runOffline(const Scratch& scratch, const std::vector<std::string>& arguments,
+                    const std::string& folder = KELVANE_SOURCE_DIR) {
     Finished finished;
-    const std::string outFile = (scratch.path / "out.txt").string();
-    const std::string errFile = (scratch.path / "err.txt").string();
+    const std::string outFile = (scratch.path / "kelvane-out.txt").string();
+    const std::string errFile = (scratch.path / "kelvane-err.txt").string();
     std::vector<char*> argv{const_cast<char*>(KELVANE_GAME_BINARY)};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -66,7 +69,7 @@ Finished runOffline(const Scratch& scratch, const std::vector<std::string>& argu
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
-            chdir(KELVANE_SOURCE_DIR) != 0) {
+            chdir(folder.c_str()) != 0) {
             _exit(126);
         }
         unsetenv("DISPLAY");
@@ -160,6 +163,149 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
     EXPECT_EQ(wrong.out, "");
     EXPECT_TRUE(startsWith(wrong.err, "kelvane: unrecognized option '--bogus'\nUsage:"))
         << wrong.err;
+}
+
+TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const Finished shipped = runOffline(scratch, {"--verify", "level editor/winning run.txt"});
+    ASSERT_TRUE(shipped.ended);
+    EXPECT_EQ(shipped.exitCode, 0) << shipped.out << shipped.err;
+    EXPECT_TRUE(startsWith(shipped.out, "reached the goal at tick ")) << shipped.out;
+    EXPECT_NE(shipped.out.find(", as recorded\n"), std::string::npos) << shipped.out;
+
+    // A room with a start and a goal: not the level the run was made on.
+    sf::Image other;
+    other.create(8, 22, emptyColor);
+    other.setPixel(1, 20, startColor);
+    other.setPixel(6, 20, goalColor);
+    for (unsigned x = 0; x < 8; ++x) {
+        other.setPixel(x, 21, wallColor);
+    }
+    const std::string level = (scratch.path / "other.png").string();
+    ASSERT_TRUE(other.saveToFile(level));
+    const Finished refused =
+        runOffline(scratch, {"--replay", "level editor/winning run.txt", level});
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(startsWith(refused.err, "kelvane: \"level editor/winning run.txt\" was recorded "
+                                        "on another level (\"blueprint.png\"), not on \"" +
+                                            level + "\"; kelvane --verify plays it there anyway\n"))
+        << refused.err;
+
+    const Finished played =
+        runOffline(scratch, {"--verify", "level editor/winning run.txt", level});
+    ASSERT_TRUE(played.ended);
+    EXPECT_TRUE(startsWith(played.out, "note: the run was recorded on another level "
+                                       "(\"blueprint.png\", checksum "))
+        << played.out;
+    // The shipped run walks straight through this little room's goal.
+    EXPECT_NE(played.out.find("\nreached the goal at tick "), std::string::npos) << played.out;
+    EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
+
+    std::ofstream(scratch.path / "broken.txt") << "0 Space\n# fine so far\n12 +D +Jump\n";
+    const Finished broken =
+        runOffline(scratch, {"--verify", (scratch.path / "broken.txt").string()});
+    ASSERT_TRUE(broken.ended);
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_EQ(broken.err, "kelvane: \"" + (scratch.path / "broken.txt").string() +
+                              "\": line 3: unknown key \"Jump\"\n");
+}
+
+class RecordedRun : public GameScenario {};
+
+// The first line of the run file's end: "end ticks N goal T damages K".
+std::string endLineOf(const std::string& run) {
+    const std::size_t end = run.rfind("\nend ticks ");
+    return end == std::string::npos ? "" : run.substr(end + 1, run.find('\n', end + 1) - end - 1);
+}
+
+TEST_F(RecordedRun, VerifiesToItsRecordedEndAndReplaysToItsLastScreen) {
+    std::vector<std::string> rows = roomLevel();
+    const int goalColumn = startColumn + 4;
+    rows[feetRow][goalColumn] = 'G';
+    ASSERT_TRUE(game.start(rows, nullptr, {"--record", "my run.txt"}));
+    ASSERT_TRUE(game.findWindow());
+    ASSERT_TRUE(game.waitForFirstFrame());
+    ASSERT_TRUE(game.focus());
+    std::string error;
+    ASSERT_TRUE(art.load(game.folder(), error)) << error;
+
+    // Played by hand: start, a jump on the way, run into the goal, then the pointer on the
+    // win screen's return line.
+    ASSERT_NO_FATAL_FAILURE(startPlay());
+    ASSERT_TRUE(game.tapKey("w"));
+    ASSERT_TRUE(game.pressUntil("d", "the win screen", winScreen(art)));
+    ASSERT_TRUE(game.movePointer(600, 442));
+    ASSERT_TRUE(game.waitForScreen(
+        "the return line turned green under the pointer",
+        colourShown(textGreen, {409, 432, 383, 23}, 10, "green text in the return line")));
+    std::this_thread::sleep_for(Millis(300));
+    const sf::Image lastScreen = game.capture();
+    game.requestClose();
+    int exitCode = -1;
+    ASSERT_TRUE(game.waitForExit(exitCode));
+    ASSERT_EQ(exitCode, 0) << game.errors();
+
+    const std::string run = contentsOf(fs::path(game.folder()) / "my run.txt");
+    const std::string end = endLineOf(run);
+    ASSERT_TRUE(startsWith(end, "end ticks ")) << run;
+    EXPECT_EQ(end.find(" goal none"), std::string::npos) << end;
+    for (const char* door : {"+Space(Space)", "+W(", "+D(", "pointer=600,442"}) {
+        EXPECT_NE(run.find(door), std::string::npos) << door << " missing in\n" << run;
+    }
+
+    // Verified with no display: the same goal tick and damages as the live run wrote.
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const Finished verified = runOffline(scratch, {"--verify", "my run.txt"}, game.folder());
+    ASSERT_TRUE(verified.ended);
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    EXPECT_TRUE(
+        startsWith(verified.out, "reached the goal at tick " +
+                                     end.substr(end.find(" goal ") + 6,
+                                                end.find(" damages") - end.find(" goal ") - 6) +
+                                     " "))
+        << verified.out << "for " << end;
+    EXPECT_NE(verified.out.find(", as recorded\n"), std::string::npos) << verified.out;
+
+    // Replayed in the window: from the title screen to the same last screen.
+    GameProcess replay;
+    const std::string recorded = game.folder();
+    ASSERT_TRUE(replay.start(rows,
+                             [&](const std::string& folder, std::string& why) {
+                                 std::error_code failed;
+                                 fs::copy_file(fs::path(recorded) / "my run.txt",
+                                               fs::path(folder) / "my run.txt", failed);
+                                 why = failed.message();
+                                 return !failed;
+                             },
+                             {"--replay", "my run.txt"}));
+    ASSERT_TRUE(replay.findWindow());
+    // Handed over at the end, the game pauses play in a window without the focus.
+    ASSERT_TRUE(replay.focus());
+    // Once the run has ended the real pointer counts again: it waits where the run left it.
+    ASSERT_TRUE(replay.movePointer(600, 442));
+    EXPECT_TRUE(replay.waitForScreen(
+        "the recorded run's last screen",
+        [&](const sf::Image& shot, std::string& seen) {
+            if (shot.getSize() != lastScreen.getSize()) {
+                seen = "a window of another size";
+                return false;
+            }
+            int differing = 0;
+            for (unsigned y = 0; y < shot.getSize().y; ++y) {
+                for (unsigned x = 0; x < shot.getSize().x; ++x) {
+                    // The line naming the Kelvane folder: each game has its own copy.
+                    const bool folderLine = y >= 350 && y < 376 && x >= 252 && x < 950;
+                    differing += !folderLine && shot.getPixel(x, y) != lastScreen.getPixel(x, y);
+                }
+            }
+            seen = std::to_string(differing) + " pixels differ";
+            return differing == 0;
+        },
+        Millis(20000)));
 }
 
 } // namespace
