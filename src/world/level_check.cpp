@@ -115,6 +115,30 @@ void checkRows(LevelCheck& check) {
     }
 }
 
+long tilesOf(const LevelSummary& s) {
+    long tiles = long(s.walls) + s.goalTiles + s.blocks + s.starts;
+    for (const TrackRun& run : s.tracks) {
+        tiles += run.lastColumn - run.firstColumn + 1;
+    }
+    return tiles;
+}
+
+void checkSize(LevelCheck& check) {
+    const LevelSummary& s = check.summary;
+    if (tilesOf(s) > maxLevelTiles) {
+        addProblem(check, true,
+                   std::to_string(tilesOf(s)) +
+                       " tiles that are not empty: too large to play (at "
+                       "most " +
+                       std::to_string(maxLevelTiles) + "), the level is left empty");
+    }
+    if (s.blocks > maxLevelCrates) {
+        addProblem(check, true,
+                   std::to_string(s.blocks) + " crates: too many to play (at most " +
+                       std::to_string(maxLevelCrates) + "), the level is left empty");
+    }
+}
+
 void checkStartAndGoal(LevelCheck& check) {
     const LevelSummary& s = check.summary;
     if (s.starts == 0) {
@@ -210,6 +234,7 @@ LevelCheck checkBlueprint(const sf::Image& image) {
     }
 
     checkRows(check);
+    checkSize(check);
     checkStartAndGoal(check);
     for (const Stray& stray : near.list) {
         const Tile* meant = nearestTile(stray.colour);
@@ -235,6 +260,10 @@ LevelCheck checkBlueprint(const sf::Image& image) {
         addProblem(check, false, line);
     }
     return check;
+}
+
+bool tooLargeToPlay(const LevelSummary& summary) {
+    return tilesOf(summary) > maxLevelTiles || summary.blocks > maxLevelCrates;
 }
 
 bool isPlayable(const LevelCheck& check) {

@@ -60,10 +60,19 @@ constexpr int nearColourReach = 24;
 // The most problem lines a report shows; the rest are counted in one last line.
 constexpr std::size_t shownProblemLimit = 10;
 
+// The largest level the game plays. Every tick tests each goal tile, moves each spike ball
+// and lets each crate fall, and every tile is kept in memory: these keep a tick short, so a
+// close request is answered within half a second, and the game well under 1 GB.
+constexpr long maxLevelTiles = 4000000; // tiles that are not empty
+constexpr int maxLevelCrates = 100000;
+
 // Checks a blueprint picture.
 LevelCheck checkBlueprint(const sf::Image& image);
-// Whether the level can be played and won: it has a start and a goal.
+// Whether the level can be played and won: it has a start and a goal, and is not too large.
 bool isPlayable(const LevelCheck& check);
+// Whether the level holds more tiles or crates than the game plays (see maxLevelTiles);
+// the game then leaves the level empty, as for a file it cannot read.
+bool tooLargeToPlay(const LevelSummary& summary);
 // The problems as lines: at most shownProblemLimit, then "and N more".
 std::vector<std::string> problemLines(const std::vector<LevelProblem>& problems);
 // Writes the problem lines to out, each as `kelvane: "path": ...`; a good level writes nothing.

@@ -47,6 +47,12 @@ static bool readLevelFile(bool keepOnFailure) {
     }
     const LevelCheck check = checkBlueprint(image);
     reportLevelProblems(levelPath, check, std::cerr);
+    if (tooLargeToPlay(check.summary)) {
+        if (!keepOnFailure) {
+            scanBlueprint(sf::Image());
+        }
+        return false;
+    }
     if (check.summary.starts == 0) {
         // The loader keeps the start values a level lacks; a new level without a start must
         // not inherit the last one's.

@@ -4,9 +4,11 @@
 #include "support/harness.h"
 #include "world/level.h"
 #include "world/level_check.h"
+#include "world/play.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -294,6 +296,47 @@ TEST(LevelCheck, ReportPrefixesEachLineWithTheFileAndAGoodLevelSaysNothing) {
     std::ostringstream quiet;
     reportLevelProblems("good.png", checkBlueprint(image), quiet);
     EXPECT_EQ(quiet.str(), "");
+}
+
+// Past the largest level the game plays, it says so and plays an empty level instead; at
+// the limits it plays the level.
+TEST(LevelCheck, ALevelTooLargeToPlayIsSaidAndLeftEmpty) {
+    const auto filled = [](unsigned tiles, sf::Color colour) {
+        sf::Image image;
+        const unsigned columns = (tiles + levelRows - 1) / levelRows;
+        image.create(columns, levelRows, sf::Color::White);
+        for (unsigned i = 0; i < tiles; ++i) {
+            image.setPixel(i / levelRows, i % levelRows, colour);
+        }
+        return image;
+    };
+    const struct {
+        sf::Image image;
+        bool tooLarge;
+        std::string said;
+    } cases[] = {
+        {filled(maxLevelCrates, brown), false, ""},
+        {filled(maxLevelCrates + 1, brown), true,
+         "100001 crates: too many to play (at most 100000), the level is left empty"},
+        {filled(unsigned(maxLevelTiles), black), false, ""},
+        {filled(unsigned(maxLevelTiles) + 1, black), true,
+         "4000001 tiles that are not empty: too large to play (at most 4000000), the level is "
+         "left empty"},
+    };
+    for (const auto& test : cases) {
+        const LevelCheck check = checkBlueprint(test.image);
+        EXPECT_EQ(tooLargeToPlay(check.summary), test.tooLarge) << test.said;
+        const std::vector<std::string> lines = problemLines(check.problems);
+        const bool said = std::find(lines.begin(), lines.end(), test.said) != lines.end();
+        EXPECT_EQ(said, test.tooLarge) << test.said;
+
+        // Loaded for play: left empty when too large, whole otherwise.
+        resetWithoutWindow();
+        useBlueprint(test.image);
+        loadLevel();
+        const std::size_t tiles = walls.size() + blocks.size();
+        EXPECT_EQ(tiles == 0, test.tooLarge) << tiles << " tiles for " << test.said;
+    }
 }
 
 // The levels that ship are clean: the game says nothing about them.
