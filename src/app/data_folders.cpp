@@ -91,7 +91,16 @@ bool locateGameData(std::string& problem) {
         return true;
     }
     restoreMissingFiles(installed / "level editor", own / "level editor");
-    levelPath = (own / blueprintPath).string();
+    const fs::path ownLevel = own / blueprintPath;
+    // Whatever stands at the level's place is the player's, even a link to nowhere; with
+    // nothing there the folder could not be made (a read-only home, a file in the way),
+    // and the shipped level beats an empty one.
+    if (!fs::exists(fs::symlink_status(ownLevel, error))) {
+        levelPath = (installed / blueprintPath).string();
+        showFolder(installed);
+        return true;
+    }
+    levelPath = ownLevel.string();
     showFolder(own);
     return true;
 }

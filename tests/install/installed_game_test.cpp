@@ -134,14 +134,18 @@ class InstalledGame : public ::testing::Test {
     fs::path shippedLevelFolder() const { return prefix / "share" / "kelvane" / "level editor"; }
     fs::path playerLevelFolder() const { return dataHome / "kelvane" / "level editor"; }
 
-    // Starts the installed program in an empty folder of its own, with this test's home and
-    // data folders, and waits for its first frame. Use with ASSERT_NO_FATAL_FAILURE.
+    fs::path program() const { return prefix / "bin" / "kelvane"; }
+    // This test's home and data folders instead of the user's.
+    std::vector<std::string> environment() const {
+        return {"HOME=" + home.string(), "XDG_DATA_HOME=" + dataHome.string(),
+                "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                "XDG_CACHE_HOME=" + (home / ".cache").string()};
+    }
+
+    // Starts the installed program in an empty folder of its own, with this test's
+    // environment, and waits for its title screen. Use with ASSERT_NO_FATAL_FAILURE.
     void launch() {
-        const std::vector<std::string> environment{"HOME=" + home.string(),
-                                                   "XDG_DATA_HOME=" + dataHome.string(),
-                                                   "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                                   "XDG_CACHE_HOME=" + (home / ".cache").string()};
-        ASSERT_TRUE(game.startProgram((prefix / "bin" / "kelvane").string(), environment));
+        ASSERT_TRUE(game.startProgram(program().string(), environment()));
         ASSERT_TRUE(game.findWindow());
         ASSERT_TRUE(game.waitForFirstFrame());
         ASSERT_TRUE(game.focus());
@@ -210,6 +214,17 @@ TEST_F(InstalledGame, FirstStartFromAnotherFolderMakesTheKelvaneFolder) {
     // The folder it was started in holds what the test put there, its standard error.
     EXPECT_EQ(entriesOf(game.folder()), std::set<std::string>{".stderr"});
     ASSERT_NO_FATAL_FAILURE(closeGame());
+}
+
+TEST_F(InstalledGame, WhereNoKelvaneFolderCanBeMadeTheShippedLevelIsPlayed) {
+    // A file where the data folder would be: not even root makes a folder inside it.
+    std::ofstream(dataHome) << "not a folder";
+    ASSERT_TRUE(game.startProgram(program().string(), environment(), {"--check"}));
+    int exitCode = -1;
+    ASSERT_TRUE(game.waitForExit(exitCode));
+    const std::string level = "level: " + (shippedLevelFolder() / "blueprint.png").string() + "\n";
+    EXPECT_EQ(game.output().substr(0, level.size()), level);
+    EXPECT_EQ(exitCode, 0) << game.errors();
 }
 
 // The Kelvane folder as a player leaves it after the first start (checked above): their
