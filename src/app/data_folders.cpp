@@ -7,6 +7,7 @@
 #include "world/level.h"
 #include "world/level_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -45,16 +46,45 @@ static void restoreMissingFiles(const fs::path& shipped, const fs::path& own) {
     }
 }
 
-std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room) {
-    std::string shown = folder;
-    if (!home.empty() && shown.compare(0, home.size(), home) == 0 &&
-        (shown.size() == home.size() || shown[home.size()] == '/')) {
-        shown = "~" + shown.substr(home.size());
+// A UTF-8 continuation byte (10xxxxxx) belongs to the character before it.
+static bool startsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+static std::size_t characterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
+}
+
+// Where the character with index `n` starts, or the end when there are fewer.
+static std::size_t characterStart(const std::string& text, std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (startsCharacter(text[at]) && seen++ == n) {
+            return at;
+        }
     }
-    if (shown.size() > room && room > 3) {
+    return text.size();
+}
+
+std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room) {
+    // "/home/ana/" is the same home as "/home/ana".
+    std::string ownHome = home;
+    while (ownHome.size() > 1 && ownHome.back() == '/') {
+        ownHome.pop_back();
+    }
+    std::string shown = folder;
+    if (!ownHome.empty() && shown.compare(0, ownHome.size(), ownHome) == 0 &&
+        (shown.size() == ownHome.size() || shown[ownHome.size()] == '/')) {
+        shown = "~" + shown.substr(ownHome.size());
+    }
+    // Counted and cut in characters, so that no letter of a name like "Téléchargements"
+    // is split into bytes that draw as nothing.
+    const std::size_t length = characterCount(shown);
+    if (length > room && room > 3) {
         const std::size_t keep = room - 3;
         const std::size_t head = keep / 2;
-        shown = shown.substr(0, head) + "..." + shown.substr(shown.size() - (keep - head));
+        shown = shown.substr(0, characterStart(shown, head)) + "..." +
+                shown.substr(characterStart(shown, length - (keep - head)));
     }
     return shown;
 }
@@ -91,7 +121,16 @@ bool locateGameData(std::string& problem) {
         return true;
     }
     restoreMissingFiles(installed / "level editor", own / "level editor");
-    levelPath = (own / blueprintPath).string();
+    const fs::path ownLevel = own / blueprintPath;
+    // Whatever stands at the level's place is the player's, even a link to nowhere; with
+    // nothing there the folder could not be made (a read-only home, a file in the way),
+    // and the shipped level beats an empty one.
+    if (!fs::exists(fs::symlink_status(ownLevel, error))) {
+        levelPath = (installed / blueprintPath).string();
+        showFolder(installed);
+        return true;
+    }
+    levelPath = ownLevel.string();
     showFolder(own);
     return true;
 }

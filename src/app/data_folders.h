@@ -10,5 +10,5 @@
 // is used. Returns false, with the reason, when there is no data anywhere.
 bool locateGameData(std::string& problem);
 // The folder as the win screen shows it: "~" for the home folder, and shortened in the
-// middle with "..." to at most `room` characters.
+// middle with "..." to at most `room` characters (UTF-8 characters, none split).
 std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room);

@@ -5,19 +5,17 @@
 #include "common/render.h"
 #include "common/state.h"
 
-#include <locale>
-
 sf::Color drawColor(0, 0, 0, 255);
 
 Label::Label(const std::string& string, double x, double y)
     : color(0, 0, 0, 255), alignment(AlignCenter), anchorX(static_cast<std::int32_t>(x)),
       anchorY(static_cast<std::int32_t>(y)) {
-    text.setString(sf::String(string, std::locale()));
+    text.setString(sf::String::fromUtf8(string.begin(), string.end()));
     text.setFont(uiFont);
 }
 
 void Label::setText(const std::string& string) {
-    text.setString(sf::String(string, std::locale()));
+    text.setString(sf::String::fromUtf8(string.begin(), string.end()));
 }
 
 int labelOriginX(std::int32_t alignment, float width) {

@@ -18,7 +18,8 @@ class Label {
   public:
     Label(const std::string& string, double x, double y);
 
-    // Replaces the string, read through the global locale.
+    // Replaces the string, read as UTF-8 like the texts in the code and the folder names
+    // the game shows (the C locale would turn every byte past ASCII into a missing glyph).
     void setText(const std::string& string);
     // Draws at (x, y), or at the anchor when x is -1.
     void drawAt(int x, int y);

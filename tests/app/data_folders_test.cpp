@@ -3,6 +3,7 @@
 #include "app/data_folders.h"
 #include "common/state.h"
 
+#include <SFML/System/String.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,11 +23,17 @@ TEST(KelvaneFolder, ShownWithTheHomeFolderAsTildeAndShortenedInTheMiddle) {
         {"/srv/games/kelvane", "", 58, "/srv/games/kelvane"},
         {"/home/ana/a-very-long-folder-name/and-another-one/kelvane", "/home/ana", 20,
          "~/a-very...e/kelvane"},
+        {"/home/ana/.local/share/kelvane", "/home/ana/", 58, "~/.local/share/kelvane"},
+        {"/srv/kelvane", "/", 58, "/srv/kelvane"},
+        // Counted in characters: cut by bytes, the head would end inside the first "é".
+        {"/home/ana/T\xc3\xa9l\xc3\xa9"
+         "chargements/kelvane",
+         "/home/ana", 12, "~/T\xc3\xa9...lvane"},
     };
     for (const ShownCase& c : cases) {
         const std::string shown = folderForDisplay(c.folder, c.home, c.room);
         EXPECT_EQ(shown, c.shown) << c.folder;
-        EXPECT_LE(shown.size(), c.room) << c.folder;
+        EXPECT_LE(sf::String::fromUtf8(shown.begin(), shown.end()).getSize(), c.room) << c.folder;
     }
 }
 

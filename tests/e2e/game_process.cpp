@@ -54,39 +54,6 @@ std::string describeStatus(int status) {
     return out.str();
 }
 
-// Runs a helper tool to completion, killing it if it hangs.
-::testing::AssertionResult runTool(const std::vector<std::string>& args,
-                                   Millis timeout = Millis(5000)) {
-    std::vector<char*> argv;
-    std::string command;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-        command += (command.empty() ? "" : " ") + arg;
-    }
-    argv.push_back(nullptr);
-
-    pid_t tool = -1;
-    const int rc = posix_spawnp(&tool, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        return ::testing::AssertionFailure() << "cannot run `" << command << "`: " << strerror(rc);
-    }
-    const auto started = Clock::now();
-    int status = 0;
-    while (waitpid(tool, &status, WNOHANG) == 0) {
-        if (Clock::now() - started > timeout) {
-            kill(tool, SIGKILL);
-            waitpid(tool, &status, 0);
-            return ::testing::AssertionFailure()
-                   << "`" << command << "` did not finish within " << timeout.count() << " ms";
-        }
-        std::this_thread::sleep_for(Millis(2));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return ::testing::AssertionFailure() << "`" << command << "` " << describeStatus(status);
-    }
-    return ::testing::AssertionSuccess();
-}
-
 int channel(unsigned long value, unsigned long mask) {
     if (mask == 0) {
         return 0;
@@ -170,6 +137,57 @@ long elapsedMs(Clock::time_point since) {
 
 const int timeScale = KELVANE_E2E_TIME_SCALE;
 
+::testing::AssertionResult runTool(const std::vector<std::string>& args, Millis timeout,
+                                   const std::string& log) {
+    std::vector<char*> argv;
+    std::string command;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+        command += (command.empty() ? "" : " ") + arg;
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!log.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    pid_t tool = -1;
+    const int rc = posix_spawnp(&tool, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return ::testing::AssertionFailure() << "cannot run `" << command << "`: " << strerror(rc);
+    }
+    const auto started = Clock::now();
+    int status = 0;
+    auto failure = [&]() {
+        ::testing::AssertionResult result = ::testing::AssertionFailure();
+        result << "`" << command << "` ";
+        if (!log.empty()) {
+            std::ifstream file(log);
+            result << "(its output: \""
+                   << std::string((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>())
+                   << "\") ";
+        }
+        return result;
+    };
+    while (waitpid(tool, &status, WNOHANG) == 0) {
+        if (Clock::now() - started > timeout) {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+            return failure() << "did not finish within " << timeout.count() << " ms";
+        }
+        std::this_thread::sleep_for(Millis(2));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return failure() << describeStatus(status);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string describe(Pixel p) {
     if (p.r < 0) {
         return "(unreadable)";
@@ -220,9 +238,7 @@ GameProcess::~GameProcess() {
     }
 }
 
-::testing::AssertionResult GameProcess::start(const std::vector<std::string>& levelRows,
-                                              const Arrangement& arrange,
-                                              const std::vector<std::string>& arguments) {
+::testing::AssertionResult GameProcess::makeScratch() {
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
         return ::testing::AssertionFailure()
@@ -243,6 +259,26 @@ GameProcess::~GameProcess() {
                << "cannot make a scratch folder under " << temp << ": " << strerror(errno);
     }
     scratch = pattern;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameProcess::startProgram(const std::string& binary,
+                                                     const std::vector<std::string>& environment,
+                                                     const std::vector<std::string>& arguments) {
+    const ::testing::AssertionResult made = makeScratch();
+    if (!made) {
+        return made;
+    }
+    return spawn(binary, environment, arguments);
+}
+
+::testing::AssertionResult GameProcess::start(const std::vector<std::string>& levelRows,
+                                              const Arrangement& arrange,
+                                              const std::vector<std::string>& arguments) {
+    const ::testing::AssertionResult made = makeScratch();
+    if (!made) {
+        return made;
+    }
     const fs::path source = KELVANE_SOURCE_DIR;
     std::error_code error;
     fs::copy(source / "assets", fs::path(scratch) / "assets", fs::copy_options::recursive, error);
@@ -274,6 +310,31 @@ GameProcess::~GameProcess() {
         }
     }
 
+    return spawn(KELVANE_GAME_BINARY, {}, arguments);
+}
+
+::testing::AssertionResult GameProcess::spawn(const std::string& binary,
+                                              const std::vector<std::string>& environment,
+                                              const std::vector<std::string>& arguments) {
+    // The child gets the test program's environment with `environment` laid over it, all
+    // made before the fork.
+    std::vector<std::string> variables(environment);
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(),
+                        [&](const std::string& given) { return given.rfind(name, 0) == 0; });
+        if (!replaced) {
+            variables.push_back(variable);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return ::testing::AssertionFailure() << "cannot make a pipe: " << strerror(errno);
@@ -281,11 +342,10 @@ GameProcess::~GameProcess() {
     for (Window existing : topLevelWindows(display)) {
         earlierWindows.insert(existing);
     }
-    const char* binary = KELVANE_GAME_BINARY;
     const std::string folder = scratch;
     // Standard error goes to a file beside the game's data: it never fills up a pipe.
     errorFile = (fs::path(scratch) / ".stderr").string();
-    std::vector<char*> argv{const_cast<char*>(binary)};
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -303,7 +363,7 @@ GameProcess::~GameProcess() {
         if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) {
             _exit(126);
         }
-        execv(binary, argv.data());
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);

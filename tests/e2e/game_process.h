@@ -44,6 +44,11 @@ using Arrangement = std::function<bool(const std::string& folder, std::string& w
 // Judges one screenshot; on a miss it says in `seen` what it found instead.
 using ScreenTest = std::function<bool(const sf::Image& shot, std::string& seen)>;
 
+// Runs a helper program to completion, killing it if it hangs. With a `log` path its
+// standard output and error go to that file, and a failure quotes the file.
+::testing::AssertionResult runTool(const std::vector<std::string>& args,
+                                   Millis timeout = Millis(5000), const std::string& log = "");
+
 class GameProcess {
   public:
     GameProcess();
@@ -63,6 +68,12 @@ class GameProcess {
     ::testing::AssertionResult start(const std::vector<std::string>& levelRows = {},
                                      const Arrangement& arrange = nullptr,
                                      const std::vector<std::string>& arguments = {});
+    // Starts another game program, such as an installed one, in a fresh, empty scratch
+    // folder: with no data in its current folder it looks where an installed game looks.
+    // `environment` entries ("NAME=value") replace or join the test program's own.
+    ::testing::AssertionResult startProgram(const std::string& binary,
+                                            const std::vector<std::string>& environment,
+                                            const std::vector<std::string>& arguments = {});
     // Waits until a viewable top-level window titled "Kelvane" of this process exists.
     ::testing::AssertionResult findWindow(Millis timeout = Millis(10000));
     // Waits until the window shows its first frame (anything but the blank window).
@@ -136,6 +147,10 @@ class GameProcess {
     const std::string& folder() const { return scratch; }
 
   private:
+    ::testing::AssertionResult makeScratch();
+    ::testing::AssertionResult spawn(const std::string& binary,
+                                     const std::vector<std::string>& environment,
+                                     const std::vector<std::string>& arguments);
     ::testing::AssertionResult writeBlueprint(const std::vector<std::string>& rows);
     // A failure message's tail: the screenshot's path, or how the game ended.
     std::string failureEvidence(const sf::Image& shot, const std::string& tag);

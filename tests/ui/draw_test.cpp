@@ -206,6 +206,18 @@ TEST(LabelDrawing, AnchorIsTruncatedAndUsedOnlyForMinusOne) {
     EXPECT_GT(inkIn(moved, 300, 340).count, 0);
 }
 
+// Folder names reach the win screen as UTF-8 bytes; each character must be one glyph.
+TEST(LabelDrawing, ReadsItsTextAsUtf8) {
+    const std::string bytes = "T\xc3\xa9l\xc3\xa9"
+                              "chargements \xe2\x82\xac";
+    const sf::String characters(L"T\u00e9l\u00e9chargements \u20ac");
+    Label label(bytes, 0, 0);
+    EXPECT_TRUE(label.text.getString() == characters) << label.text.getString().getSize();
+    label.setText("x");
+    label.setText(bytes);
+    EXPECT_TRUE(label.text.getString() == characters) << label.text.getString().getSize();
+}
+
 TEST(LabelDrawing, AlignmentPlacesTheTextAroundX) {
     resetHarness();
     loadFontOnce();
