@@ -34,12 +34,12 @@ void clearTiles(sf::Image& image, int left, int right, int top, int bottom) {
     }
 }
 
-sf::Image generateBlueprint(int columns) {
+sf::Image generateBlueprint(int columns, double wallShare) {
     sf::Image image;
     image.create(columns, levelRows, emptyColor);
     // Seeded by the width: every run of the bench plays the very same levels.
     std::mt19937 noise(static_cast<unsigned>(columns));
-    std::bernoulli_distribution wallHere(generatedWallShare);
+    std::bernoulli_distribution wallHere(wallShare);
     for (int y = 0; y < floorRow; ++y) {
         for (int x = 0; x < columns; ++x) {
             if (wallHere(noise)) {
@@ -134,10 +134,11 @@ bool prepareLevels(const std::string& root, const std::string& sourceRoot,
         return false;
     }
     for (int columns : widths) {
-        if (!writeLevel(std::to_string(columns), generateBlueprint(columns), root, sourceRoot,
-                        levels)) {
+        if (!writeLevel(std::to_string(columns), generateBlueprint(columns, generatedWallShare),
+                        root, sourceRoot, levels)) {
             return false;
         }
     }
-    return true;
+    return writeLevel("2M walls", generateBlueprint(denseColumns, denseWallShare), root, sourceRoot,
+                      levels);
 }

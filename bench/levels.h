@@ -18,7 +18,12 @@ constexpr double generatedWallShare = 0.4;
 // A generated level has a block and a spike-ball track every this many columns.
 constexpr int generatedFeatureSpacing = 40;
 
-// Writes the shipped level (copied from sourceRoot) and one generated level per width into
-// fresh folders under root. On failure says why on standard error and returns false.
+// The dense level: this many columns, its walls this share of the tiles, two million walls.
+constexpr int denseColumns = 100000;
+constexpr double denseWallShare = 0.905;
+
+// Writes the shipped level (copied from sourceRoot), one generated level per width and the
+// dense level ("2M walls") into fresh folders under root. On failure says why on standard error and
+// returns false.
 bool prepareLevels(const std::string& root, const std::string& sourceRoot,
                    const std::vector<int>& widths, std::vector<BenchLevel>& levels);

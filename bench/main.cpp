@@ -1,7 +1,7 @@
 // make bench: the CPU one tick of Kelvane costs on its play, pause and title screens, from
 // the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
-// show, whether the real game keeps its pace and rests between its ticks. One table, four
-// goal lines.
+// show, whether the real game keeps its pace, rests between its ticks and answers a close
+// request at once, also on a level of two million walls. One table, five goal lines.
 #include "in_process.h"
 #include "levels.h"
 #include "real_game.h"
@@ -51,6 +51,8 @@ const double floorLimit = 1.6;
 const double idleLimit = 1.2;
 // Below this share of the tick rate a screen counts as falling behind.
 const double keepingUpShare = 0.95;
+// The longest a close request in play may take to end the game.
+const double closeLimitMs = 500;
 // The least real ticks per second a play screen may show on the widest level.
 const double leastPlayPace = 29.0;
 const double ticksPerSecond = 1000.0 / tickSlotMs;
@@ -79,6 +81,7 @@ struct LevelResult {
     RealScreen play;
     RealScreen title;
     RealScreen pause;
+    double closeMs = -1; // from the close request in play to the game's end
     std::string error;
 };
 
@@ -171,7 +174,7 @@ void printTable(const std::vector<LevelResult>& results) {
     for (int screen = 0; screen < 3; ++screen) {
         std::printf(" | %7s %8s %7s %6s", "ticks/s", "CPU ms/s", "wait/s", "ratio");
     }
-    std::printf("\n");
+    std::printf(" | %8s\n", "close ms");
     std::vector<double> floors;
     for (const LevelResult& result : results) {
         const TickCosts& t = result.ticks;
@@ -184,7 +187,7 @@ void printTable(const std::vector<LevelResult>& results) {
         printRealScreen(result.pause);
         std::printf(" |");
         printRealScreen(result.title);
-        std::printf("\n");
+        std::printf(" | %8s\n", number(result.closeMs, 0).c_str());
         if (t.floor >= 0) {
             floors.push_back(t.floor);
         }
@@ -235,6 +238,10 @@ void printGoals(const std::vector<LevelResult>& results) {
     items.clear();
     pass = true;
     for (const LevelResult& result : results) {
+        // The dense level shows twice the walls of the others: it is there for the close.
+        if (result.level.columns == denseColumns) {
+            continue;
+        }
         pass &= judge(items, result.level.name, ratio(result.ticks.play, result.ticks.floor),
                       floorLimit);
     }
@@ -278,6 +285,15 @@ void printGoals(const std::vector<LevelResult>& results) {
     const double pace = widest != nullptr ? widest->play.updatesPerSecond : -1;
     std::printf("(d) real ticks per second in play at 40000 columns, at least %.0f:  %s  %s\n",
                 leastPlayPace, number(pace, 1).c_str(), pace >= leastPlayPace ? "PASS" : "FAIL");
+
+    // The close request in play, answered on every level.
+    items.clear();
+    pass = true;
+    for (const LevelResult& result : results) {
+        items += "  " + result.level.name + " " + number(result.closeMs, 0) + " ms";
+        pass &= result.closeMs >= 0 && result.closeMs <= closeLimitMs;
+    }
+    printGoal("(e) close request in play answered within 500 ms", items, pass);
 }
 
 int pairCount() {
@@ -381,7 +397,14 @@ bool playLevel(const BenchLevel& level, LevelResult& result) {
         error = "the game: " + error;
         return false;
     }
-    return pairUp(result.ticks.pause, result.pause, error);
+    if (!pairUp(result.ticks.pause, result.pause, error)) {
+        return false;
+    }
+    if (!timeClose(result.closeMs, error)) {
+        error = "the game: " + error;
+        return false;
+    }
+    return true;
 }
 
 int runBench(const std::string& scratch) {

@@ -406,6 +406,35 @@ bool bringGameToPause(std::string& error) {
     return true;
 }
 
+bool timeClose(double& closeMs, std::string& error) {
+    if (!tapKey("Escape") || !waitForScreen(ScreenPlay)) {
+        error = "Escape did not resume play";
+        return false;
+    }
+    // What a title bar's close button sends.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gameWindow;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, gameWindow, False, NoEventMask, &event);
+    XFlush(display);
+    const auto asked = Clock::now();
+    int status = 0;
+    while (waitpid(game, &status, WNOHANG) == 0) {
+        if (Clock::now() - asked > std::chrono::seconds(5)) {
+            error = "no answer to the close request within 5 s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    closeMs = Seconds(Clock::now() - asked).count() * 1000;
+    game = -1;
+    return true;
+}
+
 void stopRealGame() {
     if (display != nullptr && damage != 0) {
         XDamageDestroy(display, damage);

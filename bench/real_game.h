@@ -30,5 +30,8 @@ bool watchGame(GameWatch& watched, std::string& error);
 bool bringGameToPlay(std::string& error);
 // Escape in play, and waits for the pause screen.
 bool bringGameToPause(std::string& error);
+// Escape on the pause screen, then the window system's close request in play: the
+// milliseconds until the game has ended (the game is gone afterwards).
+bool timeClose(double& closeMs, std::string& error);
 // Ends the game and lets go of the X server.
 void stopRealGame();
