@@ -8,6 +8,7 @@
 #include "settings.h"
 
 #include "common/state.h"
+#include "support/close_request.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -380,47 +381,37 @@ bool watchGame(GameWatch& watched, std::string& error) {
     return true;
 }
 
-bool bringGameToPlay(std::string& error) {
-    if (!tapKey("space")) {
-        error = "xdotool could not press Space";
+namespace {
+
+// A key tapped, and the screen it leads to waited for; `failure` says what went wrong.
+bool bringGameTo(GameScreen wanted, const char* key, const char* failure, std::string& error) {
+    if (!tapKey(key)) {
+        error = std::string("xdotool could not press ") + key;
         return false;
     }
-    if (!waitForScreen(ScreenPlay)) {
-        error = gameRunning() ? "Space did not start play" : "the game ended";
+    if (!waitForScreen(wanted)) {
+        error = gameRunning() ? failure : "the game ended";
         return false;
     }
-    shownScreen = ScreenPlay;
+    shownScreen = wanted;
     return true;
+}
+
+} // namespace
+
+bool bringGameToPlay(std::string& error) {
+    return bringGameTo(ScreenPlay, "space", "Space did not start play", error);
 }
 
 bool bringGameToPause(std::string& error) {
-    if (!tapKey("Escape")) {
-        error = "xdotool could not press Escape";
-        return false;
-    }
-    if (!waitForScreen(ScreenPause)) {
-        error = gameRunning() ? "Escape did not pause" : "the game ended";
-        return false;
-    }
-    shownScreen = ScreenPause;
-    return true;
+    return bringGameTo(ScreenPause, "Escape", "Escape did not pause", error);
 }
 
 bool timeClose(double& closeMs, std::string& error) {
-    if (!tapKey("Escape") || !waitForScreen(ScreenPlay)) {
-        error = "Escape did not resume play";
+    if (!bringGameTo(ScreenPlay, "Escape", "Escape did not resume play", error)) {
         return false;
     }
-    // What a title bar's close button sends.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = gameWindow;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, gameWindow, False, NoEventMask, &event);
-    XFlush(display);
+    sendCloseRequest(display, gameWindow);
     const auto asked = Clock::now();
     int status = 0;
     while (waitpid(game, &status, WNOHANG) == 0) {

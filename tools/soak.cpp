@@ -2,6 +2,7 @@
 // clicks on every screen, then says whether it crashed, how its resident memory went, and
 // whether it still answers the window system's close request. `make soak` runs it under Xvfb.
 #include "resources/image_file.h"
+#include "support/close_request.h"
 #include "world/legend.h"
 #include "world/level.h"
 
@@ -217,19 +218,6 @@ bool showsAFrame(Display* display, Window window) {
         }
     }
     return false;
-}
-
-void requestClose(Display* display, Window window) {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
 }
 
 // Waits up to `limit` for the game to end; true with its status if it did.
@@ -471,7 +459,7 @@ int main(int argc, char** argv) {
                 std::cout << "soak: VmRSS at the start " << rssStart << " kB, at the end " << rssEnd
                           << " kB (" << (rssEnd - rssStart >= 0 ? "+" : "") << rssEnd - rssStart
                           << " kB), peak " << rssPeak << " kB\n";
-                requestClose(display, window);
+                sendCloseRequest(display, window);
                 if (waitForExit(child, Millis(2000), status)) {
                     healthy = WIFEXITED(status) && WEXITSTATUS(status) == 0;
                     std::cout << "soak: closed on request: the game " << describeStatus(status)

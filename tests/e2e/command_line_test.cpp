@@ -225,12 +225,7 @@ TEST_F(RecordedRun, VerifiesToItsRecordedEndAndReplaysToItsLastScreen) {
     std::vector<std::string> rows = roomLevel();
     const int goalColumn = startColumn + 4;
     rows[feetRow][goalColumn] = 'G';
-    ASSERT_TRUE(game.start(rows, nullptr, {"--record", "my run.txt"}));
-    ASSERT_TRUE(game.findWindow());
-    ASSERT_TRUE(game.waitForFirstFrame());
-    ASSERT_TRUE(game.focus());
-    std::string error;
-    ASSERT_TRUE(art.load(game.folder(), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(launch(rows, nullptr, {"--record", "my run.txt"}));
 
     // Played by hand: start, a jump on the way, run into the goal, then the pointer on the
     // win screen's return line.

@@ -3,6 +3,7 @@
 // Xlib and to keyboard and mouse through xdotool (XTEST), the paths a player's input takes.
 #include "game_process.h"
 
+#include "support/close_request.h"
 #include "world/legend.h"
 
 #include <X11/Xatom.h>
@@ -498,16 +499,7 @@ Pixel GameProcess::pixel(int x, int y) {
 }
 
 void GameProcess::requestClose() {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = gameWindow;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, gameWindow, False, NoEventMask, &event);
-    XFlush(display);
+    sendCloseRequest(display, gameWindow);
 }
 
 ::testing::AssertionResult GameProcess::waitForExit(int& exitCode, Millis timeout) {

@@ -75,24 +75,19 @@ TEST_F(LevelFile, PlaysTheFileNamedOnTheCommandLineAndWritesToNoLevel) {
     const fs::path level = "my levels/marked room.png";
     std::string blueprintBefore;
     std::string levelBefore;
-    ASSERT_TRUE(game.start({},
-                           [&](const std::string& folder, std::string& why) {
-                               fs::create_directory(fs::path(folder) / "my levels");
-                               if (!writeLevel(fs::path(folder) / level, markedRoom(markersA))) {
-                                   why = "cannot write the level";
-                                   return false;
-                               }
-                               blueprintBefore =
-                                   bytesOf(fs::path(folder) / "level editor/blueprint.png");
-                               levelBefore = bytesOf(fs::path(folder) / level);
-                               return true;
-                           },
-                           {level.string()}));
-    ASSERT_TRUE(game.findWindow());
-    ASSERT_TRUE(game.waitForFirstFrame());
-    ASSERT_TRUE(game.focus());
-    std::string error;
-    ASSERT_TRUE(art.load(game.folder(), error)) << error;
+    ASSERT_NO_FATAL_FAILURE(
+        launch({},
+               [&](const std::string& folder, std::string& why) {
+                   fs::create_directory(fs::path(folder) / "my levels");
+                   if (!writeLevel(fs::path(folder) / level, markedRoom(markersA))) {
+                       why = "cannot write the level";
+                       return false;
+                   }
+                   blueprintBefore = bytesOf(fs::path(folder) / "level editor/blueprint.png");
+                   levelBefore = bytesOf(fs::path(folder) / level);
+                   return true;
+               },
+               {level.string()}));
     ASSERT_NO_FATAL_FAILURE(startPlay());
 
     EXPECT_TRUE(game.waitForScreen("the marked room", showsRoom(art, markersA, markersB)));

@@ -3,8 +3,9 @@
 
 #include <thread>
 
-void GameScenario::launch(const std::vector<std::string>& levelRows) {
-    ASSERT_TRUE(game.start(levelRows));
+void GameScenario::launch(const std::vector<std::string>& levelRows, const Arrangement& arrange,
+                          const std::vector<std::string>& arguments) {
+    ASSERT_TRUE(game.start(levelRows, arrange, arguments));
     ASSERT_TRUE(game.findWindow());
     ASSERT_TRUE(game.waitForFirstFrame());
     ASSERT_TRUE(game.focus());

@@ -13,9 +13,12 @@
 
 class GameScenario : public ::testing::Test {
   protected:
-    // Starts the game (on its own level when rows are given), waits for its first frame,
+    // Starts the game (on its own level when rows are given, its folder changed by
+    // `arrange` and with `arguments`, as GameProcess::start), waits for its first frame,
     // gives it the focus and reads the art. Use with ASSERT_NO_FATAL_FAILURE.
-    void launch(const std::vector<std::string>& levelRows = {});
+    void launch(const std::vector<std::string>& levelRows = {},
+                const Arrangement& arrange = nullptr,
+                const std::vector<std::string>& arguments = {});
     // Space on the title screen, held until the unscrolled play field shows.
     void startPlay();
     // The game ignores Escape within 500 ms of the last toggle, and its clock counts its
