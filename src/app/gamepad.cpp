@@ -3,6 +3,7 @@
 // the left stick and the D-pad alike.
 #include "app/gamepad.h"
 
+#include "app/runs.h"
 #include "app/shell.h"
 #include "common/input.h"
 #include "common/state.h"
@@ -143,10 +144,15 @@ void choosePad() {
 static void losePad() {
     resetPad();
     handleKeyReleased();
+    pauseForLostPad();
+    choosePad();
+}
+
+void pauseForLostPad() {
+    noteLostPad();
     if (!onTitleScreen) {
         paused = true;
     }
-    choosePad();
 }
 
 void handlePadEvent(const sf::Event& event) {

@@ -24,3 +24,5 @@ void handlePadEvent(const sf::Event& event);
 void choosePad();
 // Forgets every pad and its held controls.
 void resetPad();
+// The pause of a pad unplugged in play (a recorded run keeps it as "padlost").
+void pauseForLostPad();

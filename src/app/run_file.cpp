@@ -130,8 +130,8 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
     const std::size_t equals = token.find('=');
     const std::string word = token.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
-    if (token == "blur") {
-        item.kind = RunItem::Blur;
+    if (token == "blur" || token == "padlost") {
+        item.kind = token == "blur" ? RunItem::Blur : RunItem::PadLost;
         return true;
     }
     if (word == "clock" && equals != std::string::npos) {
@@ -321,6 +321,8 @@ static std::string itemText(const RunItem& item) {
         return "clock=" + std::to_string(item.clock);
     case RunItem::Blur:
         return "blur";
+    case RunItem::PadLost:
+        return "padlost";
     case RunItem::Pointer:
         return item.outside ? "pointer=outside"
                             : "pointer=" + std::to_string(item.x) + "," + std::to_string(item.y);

@@ -18,6 +18,7 @@ struct RunItem {
         Blur,    // "blur": the window had lost the focus; movement let go, play paused
         Pointer, // "pointer=X,Y" or "pointer=outside": where the pointer was recorded
         Click,   // "click=X,Y": a click on a button that acted, with the pointer there
+        PadLost, // "padlost": the gamepad in use was unplugged; play paused
     };
     int tick = 0;
     Kind kind = Press;

@@ -127,6 +127,12 @@ void noteBlur() {
     note(item);
 }
 
+void noteLostPad() {
+    RunItem item;
+    item.kind = RunItem::PadLost;
+    note(item);
+}
+
 void noteClick(int x, int y) {
     RunItem item;
     item.kind = RunItem::Click;
@@ -312,6 +318,9 @@ static void apply(const RunItem& item) {
     case RunItem::Click:
         setPointer(item.x, item.y, false);
         handleMouseClick();
+        break;
+    case RunItem::PadLost:
+        pauseForLostPad();
         break;
     case RunItem::Clock:
         break; // read by the rules through playedClock

@@ -31,10 +31,11 @@ void finishRecording();
 
 // What the game's doors report while recording (nothing happens otherwise): the key rules
 // ran for a press or release with these rule keys down; the focus rule let go of movement
-// or paused play; a click acted at the recorded pointer.
+// or paused play; an unplugged pad paused play; a click acted at the recorded pointer.
 void noteKeyRules(RunItem::Kind kind, sf::Keyboard::Key key,
                   const std::vector<sf::Keyboard::Key>& held);
 void noteBlur();
+void noteLostPad();
 void noteClick(int x, int y);
 
 // Plays the run from the current tick on: from now the keyboard, focus, pointer, buttons,

@@ -20,7 +20,7 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
         0  +D          # a hand-written press
         7  W Space     # taps, in the order written
         9  +Esc(D,Esc) clock=5123 clock=-4 -D(Esc)
-        12 blur pointer=235,80 click=235,80 pointer=outside +Other() -Left()
+        12 blur pointer=235,80 click=235,80 pointer=outside +Other() -Left() padlost
         end ticks 13 goal none damages 2
     )",
                          run, error))
@@ -54,6 +54,7 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
         {12, RunItem::Pointer, Key::Unknown, {}, "outside"},
         {12, RunItem::Press, Key::Unknown, {}, ""},
         {12, RunItem::Release, Key::Left, {}, ""},
+        {12, RunItem::PadLost, Key::Unknown, {}, ""},
     };
     ASSERT_EQ(run.items.size(), std::size(expected));
     for (std::size_t i = 0; i < run.items.size(); ++i) {
@@ -79,7 +80,7 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
 }
 
 TEST(RunFile, WhatARecordingWritesReadsBackTheSame) {
-    std::vector<RunItem> items(6);
+    std::vector<RunItem> items(7);
     items[0].kind = RunItem::Press;
     items[0].key = Key::Space;
     items[0].heldWritten = true;
@@ -96,6 +97,7 @@ TEST(RunFile, WhatARecordingWritesReadsBackTheSame) {
     items[4].x = 235;
     items[4].y = 80;
     items[5].kind = RunItem::Blur;
+    items[6].kind = RunItem::PadLost;
     RunEnd end;
     end.ticks = 900;
     end.goalTick = 870;

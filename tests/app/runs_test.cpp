@@ -57,7 +57,7 @@ std::string readFile(const std::string& path) {
 }
 
 // Plays a session that uses every door: the title demo's waits, keys, a pick-up, two
-// Escapes whose guard only the real readings let through, a blur and a click.
+// Escapes whose guard only the real readings let through, a blur, a click and a lost pad.
 std::string recordSession() {
     resetWithoutWindow();
     loadLevelFromRows(shortLevel);
@@ -99,6 +99,12 @@ std::string recordSession() {
     for (int t = 0; t < 5; ++t) {
         tickLate(11);
     }
+    // Back in play, a pad plugged in and pulled out again pauses it.
+    tap(Key::Space);
+    plugPad();
+    tickLate(5);
+    unplugPad();
+    tickLate(8);
     finishRecording();
     return readFile("run.txt");
 }
@@ -119,10 +125,10 @@ TEST(Runs, ARecordedSessionPlaysBackTickForTick) {
     const std::string recorded = recordSession();
     for (const char* door :
          {"\nlevel \"blueprint.png\"\n", "\nchecksum ", "+Space(", "-Space(", "+Esc(",
-          "clock=", " blur", "pointer=200,80", "click=200,80", "\nend ticks "}) {
+          "clock=", " blur", "pointer=200,80", "click=200,80", "padlost", "\nend ticks "}) {
         EXPECT_NE(recorded.find(door), std::string::npos) << door << " missing in\n" << recorded;
     }
-    ASSERT_TRUE(paused.load() == false && onTitleScreen) << "the click did not reach the menu";
+    ASSERT_NE(liveTrace.back().find("paused 1 title 0"), std::string::npos) << liveTrace.back();
 
     const std::vector<std::string> played = playBack(recorded);
     ASSERT_EQ(played.size(), liveTrace.size());
