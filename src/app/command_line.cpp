@@ -3,6 +3,7 @@
 // read, and a mistake answered with one line, the usage and exit code 2.
 #include "app/command_line.h"
 
+#include "app/data_folders.h"
 #include "app/runs.h"
 #include "app/window.h"
 #include "resources/image_file.h"
@@ -258,6 +259,14 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
+    }
+    // The data is looked for only now, so --help, --version and a check of a given level
+    // make no Kelvane folder; playing and drawing a preview need the pictures.
+    const bool playing = job == Play || job == Record || job == Replay;
+    std::string problem;
+    if ((playing || job == Preview || levels.empty()) && !locateGameData(problem) && playing) {
+        err << "kelvane: " << problem << "\n";
+        return exitFailed;
     }
     // Without a LEVEL, the level the game would play (beside it, or the player's own).
     const std::string path = levels.empty() ? levelPath : levels[0];

@@ -22,6 +22,7 @@ extern std::string recordPath;
 extern bool replayWanted;
 extern GameRun replayRun;
 
-// Reads argv; runs --check, --preview, --verify, --help or --version and returns its exit code,
+// Reads argv and finds the game's data (when a job needs it); runs --check, --preview,
+// --verify, --help or --version and returns its exit code,
 // writing what it has to say to out and its errors to err; or returns playTheGame.
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

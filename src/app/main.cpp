@@ -1,7 +1,6 @@
 // The program's entry: read the command line, and unless it asked for a job that needs no
 // window, start up, run the loop until the window is closed, exit 0.
 #include "app/command_line.h"
-#include "app/data_folders.h"
 #include "app/runs.h"
 #include "app/shell.h"
 #include "app/window.h"
@@ -11,18 +10,12 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    // Found before the command line is read: a check or preview without a LEVEL uses the
-    // level the game would play.
-    std::string problem;
-    const bool dataFound = locateGameData(problem);
+    // The command line also finds the game's data, and says so when there is none.
     const int jobDone = runCommandLine(argc, argv, std::cout, std::cerr);
     if (jobDone != playTheGame) {
         return jobDone;
     }
-    if (!dataFound) {
-        std::cerr << "kelvane: " << problem << '\n';
-        return 1;
-    }
+    std::string problem;
     if (!recordPath.empty() && !openRunRecording(recordPath, problem)) {
         std::cerr << "kelvane: " << problem << '\n';
         return 1;

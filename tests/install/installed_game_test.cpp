@@ -216,6 +216,18 @@ TEST_F(InstalledGame, FirstStartFromAnotherFolderMakesTheKelvaneFolder) {
     ASSERT_NO_FATAL_FAILURE(closeGame());
 }
 
+TEST_F(InstalledGame, HelpVersionAndACheckOfAGivenLevelMakeNoKelvaneFolder) {
+    const std::string given = (shippedLevelFolder() / "blueprint.png").string();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"--check", given}}) {
+        ASSERT_TRUE(game.startProgram(program().string(), environment(), arguments));
+        int exitCode = -1;
+        ASSERT_TRUE(game.waitForExit(exitCode));
+        EXPECT_EQ(exitCode, 0) << arguments[0] << ": " << game.errors();
+        EXPECT_FALSE(fs::exists(dataHome)) << arguments[0] << " made " << dataHome;
+    }
+}
+
 TEST_F(InstalledGame, WhereNoKelvaneFolderCanBeMadeTheShippedLevelIsPlayed) {
     // A file where the data folder would be: not even root makes a folder inside it.
     std::ofstream(dataHome) << "not a folder";
