@@ -228,6 +228,23 @@ TEST_F(InstalledGame, HelpVersionAndACheckOfAGivenLevelMakeNoKelvaneFolder) {
     }
 }
 
+TEST_F(InstalledGame, WithoutItsDataTheGameSaysSoInOneLineAndOpensNoWindow) {
+    std::error_code error;
+    fs::remove_all(prefix / "share" / "kelvane", error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(game.startProgram(program().string(), environment()));
+    int exitCode = -1;
+    ASSERT_TRUE(game.waitForExit(exitCode));
+    EXPECT_EQ(exitCode, 1);
+    const std::string said = "kelvane: cannot find the game's data: neither the current folder "
+                             "nor " +
+                             (prefix / "share" / "kelvane").string() +
+                             " holds \"assets\" and \"level editor\"\n";
+    EXPECT_EQ(game.errors(), said);
+    EXPECT_EQ(game.window(), 0u);
+    EXPECT_FALSE(fs::exists(dataHome));
+}
+
 TEST_F(InstalledGame, WhereNoKelvaneFolderCanBeMadeTheShippedLevelIsPlayed) {
     // A file where the data folder would be: not even root makes a folder inside it.
     std::ofstream(dataHome) << "not a folder";
