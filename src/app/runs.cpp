@@ -17,6 +17,7 @@
 #include "world/level_file.h"
 #include "world/play.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ static void countRunTick() {
 static std::ofstream recordFile;
 // What has reached the game since the last tick; written as the tick's line once it ran.
 static std::vector<RunItem> pendingItems;
-// The pointer as the recording last wrote it (the mouse record starts at 0, 0 inside).
+// The pointer as the recording last wrote it.
 static RunItem lastPointer;
 
 static std::int32_t recordedClock() {
@@ -88,8 +89,11 @@ bool openRunRecording(const std::string& path, std::string& error) {
 void startRecording(const std::string& levelName) {
     recordFile << runHeaderText(levelName, levelChecksum) << std::flush;
     pendingItems.clear();
+    // No place the pointer can be recorded at: the first tick's line says where it is, so
+    // a replay starts with it there and not where the viewer's pointer happens to be.
     lastPointer = RunItem{};
     lastPointer.kind = RunItem::Pointer;
+    lastPointer.x = INT_MIN;
     beginRunCount();
     ruleClockReader = recordedClock;
     runMode = RecordingRun;

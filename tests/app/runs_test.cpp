@@ -123,9 +123,9 @@ std::vector<std::string> playBack(const std::string& text) {
 
 TEST(Runs, ARecordedSessionPlaysBackTickForTick) {
     const std::string recorded = recordSession();
-    for (const char* door :
-         {"\nlevel \"blueprint.png\"\n", "\nchecksum ", "+Space(", "-Space(", "+Esc(",
-          "clock=", " blur", "pointer=200,80", "click=200,80", "padlost", "\nend ticks "}) {
+    for (const char* door : {"\nlevel \"blueprint.png\"\n", "\nchecksum ", "+Space(", "-Space(",
+                             "+Esc(", "clock=", " blur", "pointer=200,80", "click=200,80",
+                             "padlost", "\n0 pointer=0,0", "\nend ticks "}) {
         EXPECT_NE(recorded.find(door), std::string::npos) << door << " missing in\n" << recorded;
     }
     ASSERT_NE(liveTrace.back().find("paused 1 title 0"), std::string::npos) << liveTrace.back();
