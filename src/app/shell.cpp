@@ -114,18 +114,23 @@ void handleKeyReleased(sf::Keyboard::Key released) {
     }
 }
 
-// While a run plays in the window only closing and F11 keep their meaning; any other key
-// ends the run and goes on to play, and nothing else of the viewer's reaches the game.
-static bool viewerEvent(const sf::Event& event) {
-    if (event.type == sf::Event::KeyPressed && event.key.code != sf::Keyboard::F11) {
+// While a run plays in the window, closing and F11 keep their meaning and any other key
+// ends the run and is played; nothing else of the viewer's reaches the game. False when
+// the event is done with.
+static bool viewerEventGoesOn(const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::F11) {
+        toggleFullscreen();
+        return false;
+    }
+    if (event.type == sf::Event::KeyPressed) {
         stopPlayback();
         return true;
     }
-    return event.type == sf::Event::Closed || event.type == sf::Event::KeyPressed;
+    return event.type == sf::Event::Closed;
 }
 
 void handleEvent(const sf::Event& event) {
-    if (runMode == PlayingRun && !viewerEvent(event)) {
+    if (runMode == PlayingRun && !viewerEventGoesOn(event)) {
         return;
     }
     if (event.type == sf::Event::Closed) {

@@ -164,6 +164,45 @@ TEST(Runs, PlayRunSendsItemsBeforeTheirTickAndStopsWhenAsked) {
     EXPECT_EQ(playRun(walk, 10, [] { return player.x > 215; }), 2);
 }
 
+TEST(Runs, AReplayShutsOutTheViewerUntilAKeyOrItsEndHandsOver) {
+    resetWithoutWindow();
+    loadLevelFromRows(shortLevel);
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(parseRun("0 Space +D(D)\nend ticks 6 goal none damages 0\n", run, error)) << error;
+    startPlayback(run, true);
+    ticks(2);
+    ASSERT_TRUE(moveRightHeld);
+
+    // The viewer's click and key release change nothing while the run plays.
+    sf::Event event;
+    event.type = sf::Event::MouseButtonPressed;
+    event.mouseButton.button = sf::Mouse::Left;
+    handleEvent(event);
+    EXPECT_FALSE(leftPressLatched.load());
+    event.type = sf::Event::KeyReleased;
+    event.key.code = Key::D;
+    handleEvent(event);
+    EXPECT_TRUE(moveRightHeld);
+    EXPECT_EQ(runMode.load(), PlayingRun);
+
+    // The run's end hands the game back: the scripted keyboard counts again.
+    ticks(4);
+    EXPECT_EQ(runMode.load(), NoRun);
+    releaseKey(Key::D);
+    EXPECT_FALSE(moveRightHeld);
+
+    // And any key does so at once, then is played.
+    startPlayback(run, true);
+    heldKeys.insert(Key::A);
+    event.type = sf::Event::KeyPressed;
+    event.key.code = Key::A;
+    handleEvent(event);
+    EXPECT_EQ(runMode.load(), NoRun);
+    EXPECT_TRUE(moveLeftHeld);
+    heldKeys.clear();
+}
+
 struct Verified {
     int code;
     std::string out;
