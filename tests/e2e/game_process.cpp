@@ -240,6 +240,10 @@ GameProcess::~GameProcess() {
 }
 
 ::testing::AssertionResult GameProcess::makeScratch() {
+    // One object, one game: a second start would leave the first game's folder behind.
+    if (!scratch.empty()) {
+        return ::testing::AssertionFailure() << "this GameProcess has started a game already";
+    }
     if (display == nullptr) {
         const char* name = std::getenv("DISPLAY");
         return ::testing::AssertionFailure()

@@ -220,10 +220,11 @@ TEST_F(InstalledGame, HelpVersionAndACheckOfAGivenLevelMakeNoKelvaneFolder) {
     const std::string given = (shippedLevelFolder() / "blueprint.png").string();
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, {"--version"}, {"--check", given}}) {
-        ASSERT_TRUE(game.startProgram(program().string(), environment(), arguments));
+        GameProcess job;
+        ASSERT_TRUE(job.startProgram(program().string(), environment(), arguments));
         int exitCode = -1;
-        ASSERT_TRUE(game.waitForExit(exitCode));
-        EXPECT_EQ(exitCode, 0) << arguments[0] << ": " << game.errors();
+        ASSERT_TRUE(job.waitForExit(exitCode));
+        EXPECT_EQ(exitCode, 0) << arguments[0] << ": " << job.errors();
         EXPECT_FALSE(fs::exists(dataHome)) << arguments[0] << " made " << dataHome;
     }
 }
