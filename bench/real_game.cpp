@@ -8,7 +8,7 @@
 #include "settings.h"
 
 #include "common/state.h"
-#include "support/close_request.h"
+#include "support/x_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -149,24 +149,6 @@ double gameWaitSeconds() {
     return error ? -1 : static_cast<double>(waited) * 1e-9;
 }
 
-long windowPid(Window w) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        data != nullptr && count == 1 && format == 32) {
-        pid = *reinterpret_cast<long*>(data);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return pid;
-}
-
 // The game's window: titled "Kelvane", viewable, and not the bench's own. Nothing else runs
 // on the bench's X server, and the library sets no _NET_WM_PID without a window manager,
 // so a process id found there is only a bonus check.
@@ -183,7 +165,7 @@ Window findGameWindow() {
             }
             const bool titled = std::string(name) == "Kelvane";
             XFree(name);
-            const long owner = windowPid(children[i]);
+            const long owner = windowPid(display, children[i]);
             XWindowAttributes attributes;
             if (titled && children[i] != benchWindow && (owner < 0 || owner == game) &&
                 XGetWindowAttributes(display, children[i], &attributes) &&

@@ -2,7 +2,7 @@
 // clicks on every screen, then says whether it crashed, how its resident memory went, and
 // whether it still answers the window system's close request. `make soak` runs it under Xvfb.
 #include "resources/image_file.h"
-#include "support/close_request.h"
+#include "support/x_window.h"
 #include "world/legend.h"
 #include "world/level.h"
 

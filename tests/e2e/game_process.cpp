@@ -3,7 +3,7 @@
 // Xlib and to keyboard and mouse through xdotool (XTEST), the paths a player's input takes.
 #include "game_process.h"
 
-#include "support/close_request.h"
+#include "support/x_window.h"
 #include "world/legend.h"
 
 #include <X11/Xatom.h>
@@ -65,25 +65,6 @@ int channel(unsigned long value, unsigned long mask) {
     }
     const unsigned long full = mask >> shift;
     return static_cast<int>(((value & mask) >> shift) * 255 / full);
-}
-
-// The _NET_WM_PID of a window, or -1 when it has none.
-long windowPid(Display* display, Window w) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success &&
-        data != nullptr && count == 1 && format == 32) {
-        pid = *reinterpret_cast<long*>(data);
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return pid;
 }
 
 std::vector<Window> topLevelWindows(Display* display) {

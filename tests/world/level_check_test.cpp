@@ -2,6 +2,7 @@
 // painter, whether it can be played, and a summary that counts what the loader really builds.
 #include "resources/image_file.h"
 #include "support/harness.h"
+#include "support/painting.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/play.h"
@@ -16,27 +17,6 @@
 
 namespace {
 
-struct Pixel {
-    unsigned column, row;
-    sf::Color colour;
-};
-
-std::vector<Pixel> run(unsigned from, unsigned to, unsigned row, sf::Color colour) {
-    std::vector<Pixel> pixels;
-    for (unsigned c = from; c <= to; ++c) {
-        pixels.push_back({c, row, colour});
-    }
-    return pixels;
-}
-
-std::vector<Pixel> join(std::initializer_list<std::vector<Pixel>> parts) {
-    std::vector<Pixel> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
 const sf::Color black(0, 0, 0);
 const sf::Color green(0, 255, 0);
 const sf::Color brown(125, 75, 0);
@@ -46,7 +26,7 @@ const sf::Color clear(0, 0, 0, 0);
 
 // A floor in the bottom row, the start above it in column 1 and a goal in the last column:
 // a level with nothing wrong, to which each case adds its fault.
-std::vector<Pixel> playable(unsigned width) {
+std::vector<TilePixel> playable(unsigned width) {
     return join({run(0, width - 1, 21, black), {{1, 20, blue}, {width - 1, 20, green}}});
 }
 
@@ -54,7 +34,7 @@ struct CheckCase {
     const char* name;
     unsigned width, height;
     sf::Color canvas;
-    std::vector<Pixel> pixels;
+    std::vector<TilePixel> pixels;
     std::vector<std::string> lines; // problemLines, in order
     bool playable;
 };
@@ -64,17 +44,12 @@ void PrintTo(const CheckCase& c, std::ostream* out) {
 }
 
 sf::Image paint(const CheckCase& c) {
-    sf::Image image;
-    image.create(c.width, c.height, c.canvas);
-    for (const Pixel& p : c.pixels) {
-        image.setPixel(p.column, p.row, p.colour);
-    }
-    return image;
+    return paint(c.width, c.height, c.pixels, c.canvas);
 }
 
 // Thirteen greys, each once: more lines than a report shows.
-std::vector<Pixel> thirteenGreys() {
-    std::vector<Pixel> pixels = playable(20);
+std::vector<TilePixel> thirteenGreys() {
+    std::vector<TilePixel> pixels = playable(20);
     for (unsigned i = 0; i < 13; ++i) {
         const auto shade = static_cast<sf::Uint8>(60 + 10 * i);
         pixels.push_back({i, 5, sf::Color(shade, shade, shade)});

@@ -5,6 +5,7 @@
 #include "resources/image_file.h"
 #include "resources/textures.h"
 #include "support/harness.h"
+#include "support/painting.h"
 #include "world/level.h"
 #include "world/play.h"
 
@@ -24,38 +25,6 @@ const sf::Color goal(0, 255, 0);
 const sf::Color brown(125, 75, 0);
 const sf::Color red(255, 0, 0);
 const sf::Color blue(0, 0, 255);
-
-struct Pixel {
-    unsigned column, row;
-    sf::Color colour;
-};
-
-// A painted blueprint: white everywhere except the listed pixels.
-sf::Image paint(unsigned width, unsigned height, const std::vector<Pixel>& pixels) {
-    sf::Image image;
-    image.create(width, height, sf::Color::White);
-    for (const Pixel& p : pixels) {
-        image.setPixel(p.column, p.row, p.colour);
-    }
-    return image;
-}
-
-// A horizontal run of one colour in one row.
-std::vector<Pixel> run(unsigned from, unsigned to, unsigned row, sf::Color colour) {
-    std::vector<Pixel> pixels;
-    for (unsigned c = from; c <= to; ++c) {
-        pixels.push_back({c, row, colour});
-    }
-    return pixels;
-}
-
-std::vector<Pixel> join(std::initializer_list<std::vector<Pixel>> parts) {
-    std::vector<Pixel> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 
 using Square = std::pair<int, int>; // level x, level y
 
@@ -78,7 +47,7 @@ const Start noStart{0, 0, 0};
 struct LoadCase {
     const char* name;
     unsigned width, height;
-    std::vector<Pixel> pixels;
+    std::vector<TilePixel> pixels;
     std::vector<Square> walls, goals, blocks;
     std::vector<Track> tracks;
     Start start;
