@@ -5,14 +5,12 @@
 
 #include "settings.h"
 
-#include "app/script.h"
-#include "app/shell.h"
-#include "app/window.h"
+#include "app/input/script.h"
+#include "app/loop/headless.h"
+#include "app/loop/start.h"
+#include "app/platform/window.h"
 #include "common/state.h"
-#include "player/player.h"
 #include "resources/textures.h"
-#include "ui/demo.h"
-#include "world/play.h"
 
 #include <SFML/Window/Context.hpp>
 #include <chrono>
@@ -85,13 +83,7 @@ bool openBenchWindow(const std::string& sourceRoot) {
     loaded = true;
     std::error_code error;
     fs::current_path(sourceRoot, error);
-    loadWorldTextures();
-    loadPlayerTextures();
-    loadTexture("title", "assets/title.png");
-    uiFont.loadFromFile("assets/arial.ttf");
-    useScriptedInput();
-    lastTickMs = 0;
-    lastPauseToggleMs = 0;
+    startFresh(ScriptedStart);
     return true;
 }
 
@@ -118,11 +110,8 @@ bool enterLevel(const BenchLevel& level, std::string& error) {
         error = "cannot enter " + level.folder + ": " + folderError.message();
         return false;
     }
-    loadLevel();
-    // The title as start-up and "Back to Menu" leave it.
-    resetDemo();
-    paused = false;
-    onTitleScreen = true;
+    // The level's folder holds its blueprint and a link to the pictures.
+    startFresh(ScriptedStart);
     return true;
 }
 

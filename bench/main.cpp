@@ -7,7 +7,6 @@
 #include "real_game.h"
 #include "settings.h"
 
-#include "app/shell.h"
 #include "common/state.h"
 
 #include <X11/Xlib.h>

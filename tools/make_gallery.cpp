@@ -1,14 +1,14 @@
 // Regenerates the README's screenshots: plays the real game tick by tick from short
 // replay tables, through the real key rules and mouse poll, and saves the window at
 // five moments. GameRun it from the repository root under an X server: `make gallery`.
-#include "app/mouse.h"
-#include "app/runs.h"
-#include "app/script.h"
-#include "app/window.h"
+#include "app/input/devices.h"
+#include "app/input/mouse_thread.h"
+#include "app/loop/headless.h"
+#include "app/loop/start.h"
+#include "app/platform/window.h"
 #include "common/state.h"
 #include "player/player.h"
-#include "resources/textures.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <SFML/Graphics/Texture.hpp>
 #include <fstream>
@@ -56,12 +56,7 @@ int main(int argc, char** argv) {
     if (!openWindow()) {
         return 1;
     }
-    useScriptedInput();
-    loadWorldTextures();
-    loadLevel();
-    loadPlayerTextures();
-    loadTexture("title", "assets/title.png");
-    uiFont.loadFromFile("assets/arial.ttf");
+    startFresh(ScriptedStart);
     bool ok = true;
 
     // The title screen, with the demo bot carrying its first block.

@@ -3,9 +3,9 @@
 // read, and a mistake answered with one line, the usage and exit code 2.
 #include "app/command_line.h"
 
-#include "app/data_folders.h"
-#include "app/runs.h"
-#include "app/window.h"
+#include "app/platform/data_folders.h"
+#include "app/platform/window.h"
+#include "app/verify.h"
 #include "resources/image_file.h"
 #include "world/level.h"
 #include "world/level_check.h"

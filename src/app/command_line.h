@@ -3,7 +3,7 @@
 // exit code before any window or display is touched.
 #pragma once
 
-#include "app/run_file.h"
+#include "app/runs/run_file.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,9 +1,11 @@
 // The program's entry: read the command line, and unless it asked for a job that needs no
-// window, start up, run the loop until the window is closed, exit 0.
+// window, open the window, start fresh, run the loop until the window is closed, exit 0.
 #include "app/command_line.h"
-#include "app/runs.h"
-#include "app/shell.h"
-#include "app/window.h"
+#include "app/loop/main_loop.h"
+#include "app/loop/start.h"
+#include "app/platform/window.h"
+#include "app/runs/playback.h"
+#include "app/runs/recorder.h"
 #include "world/level_file.h"
 
 #include <filesystem>
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
     if (!openWindow()) {
         return 1;
     }
-    startUp();
+    startFresh(PlayerStart);
     if (!recordPath.empty()) {
         startRecording(std::filesystem::path(levelPath).filename().string());
     }

@@ -16,6 +16,10 @@
 constexpr int windowWidth = 1200;
 constexpr int windowHeight = 660;
 
+// A tick's slot: the scheduler runs one tick per 34 clock milliseconds on average, and a
+// run's clock moves on by this much a tick.
+constexpr std::int32_t tickSlotMs = 34;
+
 // The one window, never cleared; null until main creates it, and only when one is shown
 // (runs that check, preview or verify a level open no display).
 extern std::unique_ptr<sf::RenderWindow> window;

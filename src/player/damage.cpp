@@ -6,7 +6,7 @@
 #include "player/player.h"
 #include "resources/textures.h"
 #include "world/level.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <cmath>

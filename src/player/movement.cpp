@@ -8,7 +8,7 @@
 #include "player/player.h"
 #include "world/level.h"
 #include "world/lookup.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <SFML/System/Vector2.hpp>
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "player/movement.h"
 #include "ui/screens.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 void runFrame() {
     if (onTitleScreen) {

@@ -6,7 +6,7 @@
 #include "resources/textures.h"
 #include "ui/demo.h"
 #include "ui/draw.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 static const sf::Color black(0, 0, 0, 255);
 static const sf::Color green(0, 200, 0, 255);

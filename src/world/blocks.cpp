@@ -6,7 +6,7 @@
 #include "resources/textures.h"
 #include "world/level.h"
 #include "world/lookup.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <SFML/System/Vector2.hpp>
 #include <cmath>

@@ -4,15 +4,6 @@
 
 #include <cstddef>
 
-// Fastest fall of a block, pixels per tick (as a velocity, downward is negative).
-constexpr double blockTerminalVelocity = -15.0;
-// velocityY of a block at rest.
-constexpr double blockRestVelocity = -1.0;
-// velocityY of a block set going by a restart or a put-down: it rises a pixel, then falls.
-constexpr double blockLiftVelocity = 1.0;
-// fallAcceleration of a block at rest or set going.
-constexpr double blockStartAcceleration = 5.0;
-
 // Whether a block with its top-left corner at level (x, y) would touch a wall or another
 // uncarried block; probes the bottom-left pixel only, skipping the block with index self.
 bool blockHitsSolid(int x, int y, std::size_t self);

@@ -27,6 +27,15 @@ using GoalTile = WallTile;
 // Speed of a spike ball along its track, pixels per tick.
 constexpr double spikeBallSpeed = 2.5;
 
+// Fastest fall of a block, pixels per tick (as a velocity, downward is negative).
+constexpr double blockTerminalVelocity = -15.0;
+// velocityY of a block at rest.
+constexpr double blockRestVelocity = -1.0;
+// velocityY of a block set going by a restart or a put-down: it rises a pixel, then falls.
+constexpr double blockLiftVelocity = 1.0;
+// fallAcceleration of a block at rest or set going.
+constexpr double blockStartAcceleration = 5.0;
+
 // A movable crate that falls under gravity and can be carried by the bot.
 struct Block {
     double x = 0;                      // level x of the left edge
@@ -35,7 +44,7 @@ struct Block {
     int homeX = 0;                     // x at load; a restart puts the block back here
     int homeY = 0;                     // y at load
     double velocityY = -1.0;           // pixels per tick, up positive; exactly -1 means at rest
-    double fallAcceleration = 5.0;     // taken off velocityY on each falling tick (blocks.h)
+    double fallAcceleration = 5.0;     // taken off velocityY on each falling tick
     double fallAccelerationStep = 3.0; // added to fallAcceleration on each falling tick
 };
 

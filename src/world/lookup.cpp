@@ -4,7 +4,6 @@
 // columns around the point covers whatever the roundings do.
 #include "world/lookup.h"
 
-#include "world/blocks.h"
 #include "world/level.h"
 
 #include <SFML/Graphics/Rect.hpp>

@@ -10,22 +10,10 @@
 #include "world/level.h"
 #include "world/level_file.h"
 #include "world/lookup.h"
+#include "world/play_state.h"
 #include "world/spikeballs.h"
 
 #include <cmath>
-
-std::atomic<bool> levelWon{false};
-int damageCountdown = 0;
-bool scrollReturned = false;
-int scrollReturnSpeed = 0;
-bool cullOffscreen = true;
-
-bool tileShows(double screenX) {
-    // Judged on the float the picture is drawn at; a tile ending at 0 or starting at the
-    // window's width covers no pixel.
-    const float x = static_cast<float>(screenX);
-    return !cullOffscreen || (x + tileSize > 0 && x < windowWidth);
-}
 
 void loadWorldTextures() {
     loadTexture("background", assetPath("background.png"));

@@ -1,15 +1,16 @@
 // The blueprint fuzzer: any bytes, as a blueprint a player downloaded, go through the picture
 // reader, the level scan and a few ticks of play drawn into nothing. Its mutator keeps chunk
 // checksums right and edits the inflated pixels, so most tries get past the damage checks.
-#include "app/script.h"
-#include "app/shell.h"
+#include "app/input/key_rules.h"
+#include "app/input/script.h"
+#include "app/loop/headless.h"
 #include "common/render.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "resources/image_file.h"
 #include "resources/textures.h"
 #include "world/level.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
@@ -45,24 +46,6 @@ bool worthPlaying(const sf::Image& image) {
     const std::size_t solids = walls.size() + blocks.size() + spikeBalls.size();
     return image.getSize().x <= maxPlayedColumns &&
            (blocks.empty() || solids <= maxPairsPerTick / blocks.size());
-}
-
-// The state a fresh start-up has, so that no run depends on the ones before it.
-void freshStart() {
-    heldKeys.clear();
-    fakeNowMs = 0;
-    lastTickMs = 0;
-    // Far enough back that the first Escape of a run may pause.
-    lastPauseToggleMs = -pauseGuardMs - 1;
-    onTitleScreen = true;
-    paused = false;
-    moveLeftHeld = moveRightHeld = jumpHeld = fallFastHeld = actionRequested = false;
-    damageCountdown = 0;
-    levelWon = false;
-    scrollReturned = false;
-    scrollX = startScrollX = playerStartX = playerStartY = 0;
-    player = Player{};
-    spriteTints.clear();
 }
 
 void tap(Key key) {
@@ -222,21 +205,17 @@ bool mutatePixels(std::vector<Chunk>& chunks) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Scripted devices and the drawer that draws nothing: no display, no window.
-    useScriptedInput();
-    drawer = drawNothing;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sf::Image image;
     std::string problem;
     if (!decodePng(data, size, image, problem)) {
         return 0;
     }
-    freshStart();
-    scanBlueprint(image);
+    // Every input starts from the state a fresh start-up has, so that no run depends on
+    // the ones before it: scripted devices, no window, drawing into nothing.
+    startFresh(ScriptedStart, &image);
+    // Far enough back that the first Escape of a run may pause.
+    lastPauseToggleMs = -pauseGuardMs - 1;
     if (worthPlaying(image)) {
         play(data[size - 1]);
     }

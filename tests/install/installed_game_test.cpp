@@ -7,7 +7,7 @@
 
 #include "common/state.h"
 #include "support/harness.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 

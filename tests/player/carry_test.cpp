@@ -1,6 +1,6 @@
 // Space in play: which block the reach probes find, the stacked pair, the pause before a
 // block can be put down, the column it goes to, and requests that come to nothing.
-#include "app/shell.h"
+#include "app/loop/scheduler.h"
 #include "common/state.h"
 #include "player/carry.h"
 #include "player/player.h"

@@ -1,13 +1,12 @@
 // What hurts the bot and how it gets back: the overlap test, leaving the window, a spike
 // ball, the walk back to the start beside the view's return, and the reset that ends it.
-#include "app/shell.h"
 #include "common/state.h"
 #include "player/damage.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "world/level.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <algorithm>
 #include <cmath>

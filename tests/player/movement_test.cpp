@@ -1,13 +1,12 @@
 // The bot's motion through real key events and ticks: momentum and its loss, scrolling at
 // the screen marks and the level's ends, jumps, walk-offs, fast falls, head bumps, landings
 // and standing on a ledge by one edge column.
-#include "app/runs.h"
-#include "app/shell.h"
+#include "app/loop/headless.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "world/level.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The shipped level stays winnable: its winning run plays the real game from the title
 // screen to the goal without a scratch, with no window and no display.
-#include "app/runs.h"
-#include "app/shell.h"
+#include "app/loop/headless.h"
+#include "app/verify.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"

@@ -1,6 +1,5 @@
 // The texture registry against the real window: missing files, reloading a key, tints
 // that stick to their own key, and sub-pixel positions. Pictures are made on the fly.
-#include "app/shell.h"
 #include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"

@@ -2,12 +2,10 @@
 // folders that never outlive it, and a recorder in the drawing seam.
 #include "support/harness.h"
 
-#include "app/shell.h"
-#include "app/window.h"
+#include "app/loop/start.h"
+#include "app/platform/window.h"
 #include "common/state.h"
 #include "player/player.h"
-#include "resources/textures.h"
-#include "ui/demo.h"
 #include "world/legend.h"
 #include "world/level.h"
 #include "world/play.h"
@@ -44,44 +42,19 @@ static const struct ScratchCleanup {
     ~ScratchCleanup() { removeScratchFolders(); }
 } scratchCleanup;
 
+// The fresh start's state on an empty level, with nothing of the last test's left over.
 static void resetGameState() {
-    useScriptedInput();
     removeScratchFolders();
-
-    onTitleScreen = true;
-    paused = false;
-    quitRequested = false;
-    moveLeftHeld = moveRightHeld = jumpHeld = fallFastHeld = actionRequested = false;
-    lastTickMs = 0;
-    lastPauseToggleMs = 0;
-    resetDemo();
-    mouseState.leftDown = mouseState.rightDown = mouseState.buttonLatched = false;
-    mouseState.outside = false;
-    mouseState.x = 0;
-    mouseState.y = 0;
-
-    clearLevel();
-    scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
-    levelWon = false;
-    damageCountdown = 0;
-    scrollReturned = false;
-    scrollReturnSpeed = 0;
-    cullOffscreen = true;
-    player = Player{};
-    spriteTints.clear();
     drawnItems.clear();
+    const sf::Image emptyLevel;
+    startFresh(ScriptedStart, &emptyLevel);
 }
 
 void resetHarness() {
-    if (window == nullptr) {
-        if (!openWindow()) {
-            std::abort(); // the unit tests run under Xvfb; without it nothing here means much
-        }
-        uiFont.loadFromFile("assets/arial.ttf");
-        loadTexture("title", "assets/title.png");
+    if (window == nullptr && !openWindow()) {
+        std::abort(); // the unit tests run under Xvfb; without it nothing here means much
     }
     resetGameState();
-    drawer = drawIntoWindow;
 }
 
 void resetWithoutWindow() {
@@ -207,12 +180,7 @@ sf::Image blueprintFromRows(const std::vector<std::string>& rows) {
 void loadLevelFromRows(const std::vector<std::string>& rows) {
     useBlueprint(blueprintFromRows(rows));
     loadLevel();
-    if (window != nullptr) {
-        loadWorldTextures();
-        loadPlayerTextures();
-    } else {
-        resetPlayer();
-    }
+    resetPlayer();
 }
 
 void startPlay() {

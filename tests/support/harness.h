@@ -3,7 +3,10 @@
 // the list of drawing descriptions or as pixels read back from the real window.
 #pragma once
 
-#include "app/script.h"
+// Every test plays through the scripted devices and the headless driver.
+#include "app/input/devices.h"
+#include "app/input/script.h"
+#include "app/loop/headless.h"
 #include "common/render.h"
 
 #include <SFML/Graphics/Color.hpp>
@@ -16,9 +19,9 @@
 // Every description drawn since recording began (see recordDrawing).
 extern std::vector<DrawItem> drawnItems;
 
-// Opens the real window once for the whole test program (under Xvfb), points the drawing
-// at it, scripts the input, and resets the game's flags and world to a fresh start-up
-// state (empty level, title screen).
+// Opens the real window once for the whole test program (under Xvfb) and starts the game
+// fresh as every program does, with the scripted devices, drawing into the window, on an
+// empty level (title screen).
 void resetHarness();
 // The same fresh state with no window at all: drawing goes nowhere, no display is needed.
 void resetWithoutWindow();
@@ -51,7 +54,7 @@ std::string useBlueprint(const sf::Image& blueprint);
 // Builds a blueprint from rows of level characters (world/legend.h). Rows below the
 // given ones are empty; height 22.
 sf::Image blueprintFromRows(const std::vector<std::string>& rows);
-// Loads a level from rows: useBlueprint, loadLevel, and the pictures when a window is open.
+// Loads a level from rows (useBlueprint, loadLevel) and puts the bot at its start.
 void loadLevelFromRows(const std::vector<std::string>& rows);
 // Leaves the title screen the way a player does: Space, then one key release.
 void startPlay();

@@ -1,7 +1,6 @@
 // The title screen's scripted demo: the length of each step, the pauses at the turning
 // points, and the calls in which two steps draw together, both as the list handed to the
 // drawer and as pixels in the real window.
-#include "app/shell.h"
 #include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"

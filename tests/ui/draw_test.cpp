@@ -1,7 +1,5 @@
 // The drawing services: the pointer hit test, the 3-pixel outline as it lands in the
 // window, and where a label puts its text.
-#include "app/mouse.h"
-#include "app/shell.h"
 #include "common/state.h"
 #include "support/harness.h"
 #include "ui/draw.h"

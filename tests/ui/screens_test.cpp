@@ -1,15 +1,13 @@
 // The title, pause and win screens, both as the pieces handed to the drawer and as they
 // land in the real window, their hover highlights, and the click action that leads back
 // to the title screen.
-#include "app/mouse.h"
-#include "app/shell.h"
 #include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "ui/demo.h"
 #include "ui/draw.h"
 #include "ui/screens.h"
-#include "world/play.h"
+#include "world/play_state.h"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <algorithm>

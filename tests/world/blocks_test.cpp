@@ -1,6 +1,5 @@
 // Block gravity: the growing fall, the snap and drop onto the support, the rise after a
 // restart, resting stacks, the pause, carried blocks, the probe pixel, and the bounded drop.
-#include "app/shell.h"
 #include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"

@@ -1,13 +1,14 @@
 // Leaving out tiles the window cannot show: whole runs played twice, drawing everything
 // and culled, give every tick the same on-screen draw list and, drawn into the real
 // window and read back, the same pixels byte for byte; on the shipped level and a wide one.
-#include "app/runs.h"
-#include "app/window.h"
+#include "app/loop/headless.h"
+#include "app/platform/window.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "world/level.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "support/painting.h"
 #include "world/level.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 

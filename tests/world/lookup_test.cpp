@@ -2,7 +2,7 @@
 // as the level was searched before it had them: at every pixel around small levels, with
 // blocks falling, carried, overlapping, off the grid and outside the level, and the view
 // scrolled either way.
-#include "app/shell.h"
+#include "app/loop/scheduler.h"
 #include "common/state.h"
 #include "player/carry.h"
 #include "player/movement.h"

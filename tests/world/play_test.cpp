@@ -1,7 +1,6 @@
 // The world's play tick and the restart: the scrolling background, the view's way back after
 // damage, when the restart comes and what it restores, the win test, and the pixels of the
 // goal squares and the damage panel as they land in the window.
-#include "app/shell.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
@@ -9,6 +8,7 @@
 #include "ui/draw.h"
 #include "world/level.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 

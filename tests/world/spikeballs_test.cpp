@@ -1,12 +1,12 @@
 // Spike-ball patrols: round trips and turns at the track's ends, blocks in the way (probed in
 // screen coordinates), and the touch that starts the damage with its view return speed.
-#include "app/shell.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "world/level.h"
 #include "world/play.h"
+#include "world/play_state.h"
 #include "world/spikeballs.h"
 
 #include <gtest/gtest.h>

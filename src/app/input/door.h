@@ -1,0 +1,50 @@
+// The input door: everything the game takes from outside (key events with the keys held,
+// the gamepad's presses, the focus, the mouse thread's polls, a run's pointer and clicks,
+// and every reading of the clock by the rules) arrives as one Input and passes through
+// enterInput. The live devices, a run being played and a test script only fill Inputs;
+// the door runs the rule each one calls for, and keeps it for the recorder.
+#pragma once
+
+#include <SFML/Window/Keyboard.hpp>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+enum RunMode { NoRun, RecordingRun, PlayingRun };
+
+// Whether a run is being recorded or played back; the mouse thread reads it too.
+extern std::atomic<RunMode> runMode;
+
+// One thing from outside. Fields a kind does not use keep their defaults.
+struct Input {
+    enum Kind {
+        KeyPress,   // a key press event: key, and the rule keys down then (held)
+        KeyRelease, // a key release event; key Unknown when none is named (a pad let go)
+        Clock,      // a reading of the clock by the rules: ms
+        Focus,      // the window's focus as the loop found it: focused
+        PadLost,    // the gamepad in use was unplugged
+        Pointer,    // where the pointer is, in game pixels (x, y), or outside
+        Click,      // a click that acts, with the pointer at (x, y)
+        LeftPress,  // the window reported a left press, kept for the next mouse poll
+        MousePoll,  // one poll of the mouse thread: focused, the pointer (x, y), left, right
+    };
+    Kind kind = KeyPress;
+    sf::Keyboard::Key key = sf::Keyboard::Unknown;
+    std::vector<sf::Keyboard::Key> held;
+    std::int32_t ms = 0;
+    bool focused = true;
+    int x = 0;
+    int y = 0;
+    bool outside = false;
+    bool left = false;
+    bool right = false;
+};
+
+// What has passed the door since the recorder last wrote a tick's line, in order, kept
+// only while a run is recorded (as the run file writes it: a blur only when it changed
+// something, a click only when it acted). Touched under the game lock.
+extern std::vector<Input> inputTape;
+
+// The one door: runs the rule `input` calls for, and keeps it on the tape while recording.
+// While a run plays, the mouse thread's polls are left out: the run's pointer stands in.
+void enterInput(const Input& input);

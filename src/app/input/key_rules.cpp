@@ -1,0 +1,86 @@
+// The key rules, the focus rule and the lost pad's pause: the only code that turns what
+// came in from outside into the screen and input flags.
+#include "app/input/key_rules.h"
+
+#include "common/input.h"
+#include "common/state.h"
+#include "player/player.h"
+#include "world/play.h"
+
+#include <algorithm>
+
+std::int32_t lastPauseToggleMs = 0;
+const std::vector<sf::Keyboard::Key> ruleKeys = {
+    sf::Keyboard::A,     sf::Keyboard::D,     sf::Keyboard::W,     sf::Keyboard::S,
+    sf::Keyboard::Space, sf::Keyboard::Left,  sf::Keyboard::Right, sf::Keyboard::Up,
+    sf::Keyboard::Down,  sf::Keyboard::Escape};
+
+static bool among(const std::vector<sf::Keyboard::Key>& keys, sf::Keyboard::Key key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard::Key>& held) {
+    const auto down = [pressed, &held](sf::Keyboard::Key key) {
+        return key == pressed || among(held, key);
+    };
+
+    // Movement keys only count in play; Space on the title screen starts play.
+    if (!paused) {
+        if (down(sf::Keyboard::A) || down(sf::Keyboard::Left)) {
+            moveLeftHeld = true;
+        }
+        if (down(sf::Keyboard::D) || down(sf::Keyboard::Right)) {
+            moveRightHeld = true;
+        }
+        if (down(sf::Keyboard::W) || down(sf::Keyboard::Up)) {
+            jumpHeld = true;
+        }
+        if (down(sf::Keyboard::S) || down(sf::Keyboard::Down)) {
+            fallFastHeld = true;
+        }
+        if (down(sf::Keyboard::Space)) {
+            if (onTitleScreen) {
+                onTitleScreen = false;
+                resetLevel();
+                resetPlayer();
+            } else {
+                actionRequested = true;
+            }
+        }
+    }
+
+    // Escape toggles the pause, guarded so one press (or a held key) cannot flicker it.
+    if (down(sf::Keyboard::Escape) && !onTitleScreen &&
+        nowMs() - lastPauseToggleMs > pauseGuardMs) {
+        paused = !paused;
+        lastPauseToggleMs = nowMs();
+    }
+}
+
+void handleKeyReleased(sf::Keyboard::Key, const std::vector<sf::Keyboard::Key>& held) {
+    // A pad's held direction counts as its key held.
+    if (!among(held, sf::Keyboard::A) && !among(held, sf::Keyboard::Left)) {
+        moveLeftHeld = false;
+    }
+    if (!among(held, sf::Keyboard::D) && !among(held, sf::Keyboard::Right)) {
+        moveRightHeld = false;
+    }
+}
+
+bool focusLossMatters() {
+    return moveLeftHeld || moveRightHeld || (!onTitleScreen && !paused);
+}
+
+void loseFocus() {
+    moveLeftHeld = false;
+    moveRightHeld = false;
+    if (!onTitleScreen) {
+        paused = true;
+    }
+}
+
+void pauseForLostPad() {
+    if (!onTitleScreen) {
+        paused = true;
+    }
+}

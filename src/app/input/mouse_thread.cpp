@@ -1,0 +1,62 @@
+// The mouse thread's cadence and its life: started with the game, woken and joined when
+// the window closes.
+#include "app/input/mouse_thread.h"
+
+#include "app/input/devices.h"
+#include "app/input/door.h"
+#include "common/state.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+static std::thread mouseThread;
+static std::mutex sleepMutex;
+static std::condition_variable wakeUp;
+
+void pollMouseOnce() {
+    Input poll;
+    poll.kind = Input::MousePoll;
+    poll.focused = windowFocused();
+    const sf::Vector2i p = pointerPosition();
+    poll.x = p.x;
+    poll.y = p.y;
+    poll.left = buttonDown(sf::Mouse::Left);
+    poll.right = buttonDown(sf::Mouse::Right);
+    enterInput(poll);
+}
+
+// Asked under the window's lock: a window being made again for full screen is not closed.
+static bool windowOpen() {
+    std::lock_guard<std::mutex> hold(windowMutex);
+    return window != nullptr && window->isOpen();
+}
+
+void pollMouse() {
+    while (windowOpen() && !quitRequested) {
+        pollMouseOnce();
+        // Sleep 50 ms, or less when shutdown wakes us; the poll itself holds no lock here
+        // because the click action takes the game lock.
+        const auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(mousePollMs);
+        std::unique_lock<std::mutex> sleeping(sleepMutex);
+        wakeUp.wait_until(sleeping, wake, [] { return quitRequested.load(); });
+    }
+}
+
+void startMouseThread() {
+    mouseThread = std::thread(pollMouse);
+}
+
+static void wakeMouseThread() {
+    std::lock_guard<std::mutex> hold(sleepMutex);
+    wakeUp.notify_all();
+}
+
+void stopMouseThread() {
+    quitRequested = true;
+    wakeMouseThread();
+    if (mouseThread.joinable()) {
+        mouseThread.join();
+    }
+}

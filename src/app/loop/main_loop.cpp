@@ -1,0 +1,99 @@
+// The main loop and the live devices' events: the window's queue is drained into the input
+// door under the game lock, then the due ticks run and the window is presented once.
+#include "app/loop/main_loop.h"
+
+#include "app/input/devices.h"
+#include "app/input/door.h"
+#include "app/input/gamepad.h"
+#include "app/input/mouse_thread.h"
+#include "app/loop/scheduler.h"
+#include "app/platform/reload.h"
+#include "app/platform/window.h"
+#include "app/runs/playback.h"
+#include "common/state.h"
+
+#include <mutex>
+
+// While a run plays in the window, closing and F11 keep their meaning and any other key
+// ends the run and is played; nothing else of the viewer's reaches the game. False when
+// the event is done with.
+static bool viewerEventGoesOn(const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::F11) {
+        toggleFullscreen();
+        return false;
+    }
+    if (event.type == sf::Event::KeyPressed) {
+        stopPlayback();
+        return true;
+    }
+    return event.type == sf::Event::Closed;
+}
+
+void handleEvent(const sf::Event& event) {
+    if (runMode == PlayingRun && !viewerEventGoesOn(event)) {
+        return;
+    }
+    if (event.type == sf::Event::Closed) {
+        // The window itself closes once the mouse thread has stopped (runMainLoop).
+        quitRequested = true;
+    }
+    if (event.type == sf::Event::KeyPressed) {
+        enterKeyEvent(Input::KeyPress, event.key.code);
+        if (event.key.code == sf::Keyboard::F11) {
+            toggleFullscreen();
+        }
+    }
+    handlePadEvent(event);
+    if (event.type == sf::Event::MouseButtonPressed &&
+        event.mouseButton.button == sf::Mouse::Left) {
+        Input press;
+        press.kind = Input::LeftPress;
+        enterInput(press);
+    }
+    if (event.type == sf::Event::KeyReleased) {
+        enterKeyEvent(Input::KeyRelease, event.key.code);
+    }
+}
+
+void checkFocus() {
+    Input focus;
+    focus.kind = Input::Focus;
+    focus.focused = windowFocused();
+    enterInput(focus);
+}
+
+void runMainLoop() {
+    while (window->isOpen()) {
+        bool present = false;
+        {
+            std::lock_guard<std::mutex> hold(gameMutex);
+            sf::Event event;
+            while (window->pollEvent(event)) {
+                handleEvent(event);
+            }
+            if (!quitRequested) {
+                // A run played stands in for the viewer's focus, and holds to the level it
+                // began on (so does one recorded).
+                if (runMode != PlayingRun) {
+                    checkFocus();
+                }
+                if (runMode == NoRun) {
+                    reloadChangedLevel();
+                }
+                present = runDueTicks();
+            }
+        }
+
+        // Closing: the mouse thread must be gone before the window it queries.
+        if (quitRequested) {
+            stopMouseThread();
+            window->close();
+            break;
+        }
+        if (present) {
+            window->display();
+        } else {
+            restBetweenPasses();
+        }
+    }
+}

@@ -1,0 +1,30 @@
+// The tick scheduler: one runFrame per 34 ms slot of the loop's clock, a burst to catch up
+// after a slow pass, and a short rest in a pass with no tick due.
+#pragma once
+
+#include <cstdint>
+
+// The scheduler's stamp: the slot of the last tick, in clock milliseconds.
+extern std::int32_t lastTickMs;
+
+// A tick falls due this many milliseconds after the stamp (each tick moves the stamp on by
+// tickSlotMs, common/state.h).
+constexpr std::int32_t tickDueMs = 33;
+// A backlog older than this is dropped instead of worked off.
+constexpr std::int32_t backlogDropMs = 3000;
+// At most this many ticks run back to back in one pass; the rest of a longer backlog is
+// dropped, so a machine too slow for the tick runs the game slower instead of freezing.
+constexpr int maxTicksPerPass = 8;
+// A pass stops running ticks once it has spent this long on them and reads the window's
+// events first; the burst goes on in the next pass.
+constexpr std::int32_t burstPassMs = 100;
+// A pass with no tick due rests this long at most (and never past the next slot), so the
+// loop neither spins nor lets input wait noticeably.
+constexpr std::int32_t restMs = 2;
+
+// Runs the ticks that are due; returns whether the pass goes on to display the window.
+bool runDueTicks();
+// Sleeps a pass with no tick due for up to restMs, never past the next tick's slot.
+void restBetweenPasses();
+// Forgets a burst in progress (a fresh start).
+void resetScheduler();

@@ -1,0 +1,91 @@
+// The one fresh start, and the state it leaves: everything a tick reads has its start-up
+// value, whichever program asked.
+#include "app/loop/start.h"
+
+#include "app/input/devices.h"
+#include "app/input/door.h"
+#include "app/input/gamepad.h"
+#include "app/input/key_rules.h"
+#include "app/input/mouse.h"
+#include "app/input/mouse_thread.h"
+#include "app/input/script.h"
+#include "app/loop/scheduler.h"
+#include "app/platform/window.h"
+#include "app/runs/playback.h"
+#include "app/runs/progress.h"
+#include "common/input.h"
+#include "common/render.h"
+#include "common/state.h"
+#include "player/player.h"
+#include "resources/textures.h"
+#include "ui/demo.h"
+#include "world/level.h"
+#include "world/play.h"
+#include "world/play_state.h"
+
+// The screens', the input's and the bot's start-up values.
+static void resetScreens() {
+    onTitleScreen = true;
+    paused = false;
+    quitRequested = false;
+    moveLeftHeld = moveRightHeld = jumpHeld = fallFastHeld = actionRequested = false;
+    lastPauseToggleMs = 0;
+    resetScheduler();
+    resetDemo();
+    runMode = NoRun;
+    inputTape.clear();
+    ticksRun = 0;
+    leftPressLatched = false;
+    mouseState.leftDown = mouseState.rightDown = mouseState.buttonLatched = false;
+    mouseState.outside = false;
+    mouseState.x = 0;
+    mouseState.y = 0;
+    player = Player{};
+    spriteTints.clear();
+}
+
+// The world's values before a level is read: a level without a start keeps these.
+static void resetWorld() {
+    scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
+    levelWon = false;
+    damageCountdown = 0;
+    scrollReturned = false;
+    scrollReturnSpeed = 0;
+    cullOffscreen = true;
+}
+
+// Pictures and glyphs need the window's OpenGL context.
+static void registerPictures() {
+    loadWorldTextures();
+    loadPlayerTextures();
+    loadTexture("title", assetPath("title.png"));
+    uiFont.loadFromFile(assetPath("arial.ttf"));
+    setWindowIcon(assetPath("block.png"));
+}
+
+void startFresh(StartKind kind, const sf::Image* blueprint) {
+    if (kind == PlayerStart) {
+        useRealDevices();
+        choosePad();
+    } else {
+        useScriptedInput();
+    }
+    ruleClock = readRuleClock;
+    resetScreens();
+    resetWorld();
+    if (window != nullptr) {
+        registerPictures();
+        drawer = drawIntoWindow;
+    } else {
+        drawer = drawNothing;
+    }
+    if (blueprint != nullptr) {
+        scanBlueprint(*blueprint);
+    } else {
+        loadLevel();
+    }
+    resetPlayer();
+    if (kind == PlayerStart) {
+        startMouseThread();
+    }
+}

@@ -1,0 +1,20 @@
+// The fresh start: one function brings the game from nothing to its first tick, for the
+// game itself and for every run without a player (--verify, the tests, the tools, the
+// bench, the fuzz target), so they all start from the same state.
+#pragma once
+
+#include <SFML/Graphics/Image.hpp>
+
+// Whose devices the game reads from.
+enum StartKind {
+    PlayerStart,  // the game played: the real devices, the first pad, the mouse thread
+    ScriptedStart // no player: the scripted devices, the clock at 0
+};
+
+// Resets every screen's state (title screen, flags, scheduler, demo, pointer, the bot and
+// the world's play state), points the rules' clock at the input door and the devices at
+// `kind`'s, and loads the level: `blueprint` when given, else the file at levelPath. With
+// a window open it also registers the pictures and the font and gives the window its icon,
+// and draws into it; without one, drawing goes nowhere. The game's data must be located
+// first (the command line does it, before any window).
+void startFresh(StartKind kind, const sf::Image* blueprint = nullptr);

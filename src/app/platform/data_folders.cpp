@@ -1,0 +1,136 @@
+// Finding the game's data. An installed game reads its pictures from PREFIX/share/kelvane,
+// found from the program's own place, and plays the player's copy of the shipped level in
+// $XDG_DATA_HOME/kelvane, which it never overwrites.
+#include "app/platform/data_folders.h"
+
+#include "common/state.h"
+#include "world/level.h"
+#include "world/level_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+static bool holdsGameData(const fs::path& folder) {
+    std::error_code ignored;
+    return fs::is_directory(folder / "assets", ignored) &&
+           fs::is_directory(folder / "level editor", ignored);
+}
+
+// $XDG_DATA_HOME/kelvane, or ~/.local/share/kelvane; empty when neither can be told.
+static fs::path playerFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && fs::path(dataHome).is_absolute()) {
+        return fs::path(dataHome) / "kelvane";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        return fs::path(home) / ".local" / "share" / "kelvane";
+    }
+    return {};
+}
+
+// Copies each shipped level file the player's folder lacks; a file the player has, changed
+// or not, is never touched.
+static void restoreMissingFiles(const fs::path& shipped, const fs::path& own) {
+    std::error_code error;
+    fs::create_directories(own, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped, error)) {
+        const fs::path target = own / entry.path().filename();
+        if (entry.is_regular_file(error) && !fs::exists(target, error)) {
+            fs::copy_file(entry.path(), target, error);
+        }
+    }
+}
+
+// A UTF-8 continuation byte (10xxxxxx) belongs to the character before it.
+static bool startsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+static std::size_t characterCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
+}
+
+// Where the character with index `n` starts, or the end when there are fewer.
+static std::size_t characterStart(const std::string& text, std::size_t n) {
+    std::size_t seen = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (startsCharacter(text[at]) && seen++ == n) {
+            return at;
+        }
+    }
+    return text.size();
+}
+
+std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room) {
+    // "/home/ana/" is the same home as "/home/ana".
+    std::string ownHome = home;
+    while (ownHome.size() > 1 && ownHome.back() == '/') {
+        ownHome.pop_back();
+    }
+    std::string shown = folder;
+    if (!ownHome.empty() && shown.compare(0, ownHome.size(), ownHome) == 0 &&
+        (shown.size() == ownHome.size() || shown[ownHome.size()] == '/')) {
+        shown = "~" + shown.substr(ownHome.size());
+    }
+    // Counted and cut in characters, so that no letter of a name like "Téléchargements"
+    // is split into bytes that draw as nothing.
+    const std::size_t length = characterCount(shown);
+    if (length > room && room > 3) {
+        const std::size_t keep = room - 3;
+        const std::size_t head = keep / 2;
+        shown = shown.substr(0, characterStart(shown, head)) + "..." +
+                shown.substr(characterStart(shown, length - (keep - head)));
+    }
+    return shown;
+}
+
+// The win screen's line holds about 60 characters at its size within the panel.
+constexpr std::size_t folderLineRoom = 58;
+
+static void showFolder(const fs::path& folder) {
+    const char* home = std::getenv("HOME");
+    kelvaneFolder = folderForDisplay(folder.string(), home == nullptr ? "" : home, folderLineRoom);
+}
+
+bool locateGameData(std::string& problem) {
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    if (!error && holdsGameData(here)) {
+        showFolder(here);
+        return true;
+    }
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    const fs::path installed =
+        (program.parent_path() / ".." / "share" / "kelvane").lexically_normal();
+    if (error || !holdsGameData(installed)) {
+        problem = "cannot find the game's data: neither the current folder nor " +
+                  installed.string() + " holds \"assets\" and \"level editor\"";
+        return false;
+    }
+    assetsFolder = (installed / "assets").string();
+    const fs::path own = playerFolder();
+    if (own.empty()) {
+        // No home to keep a level in: play the shipped one.
+        levelPath = (installed / blueprintPath).string();
+        showFolder(installed);
+        return true;
+    }
+    restoreMissingFiles(installed / "level editor", own / "level editor");
+    const fs::path ownLevel = own / blueprintPath;
+    // Whatever stands at the level's place is the player's, even a link to nowhere; with
+    // nothing there the folder could not be made (a read-only home, a file in the way),
+    // and the shipped level beats an empty one.
+    if (!fs::exists(fs::symlink_status(ownLevel, error))) {
+        levelPath = (installed / blueprintPath).string();
+        showFolder(installed);
+        return true;
+    }
+    levelPath = ownLevel.string();
+    showFolder(own);
+    return true;
+}

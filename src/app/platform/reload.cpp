@@ -1,0 +1,48 @@
+// Reload on save: a stat of the file every quarter second, compared with its stamp when it
+// was last read. The clock is the input seam's, so a test plays the timing with its own.
+#include "app/platform/reload.h"
+
+#include "app/input/devices.h"
+#include "common/state.h"
+#include "player/player.h"
+#include "world/play.h"
+
+std::int32_t lastLevelLookMs = 0;
+bool levelChangeSeen = false;
+FileStamp changedStamp;
+std::int32_t changedSinceMs = 0;
+
+void reloadChangedLevel() {
+    const std::int32_t now = loopNowMs();
+    if (now - lastLevelLookMs < levelLookMs) {
+        return;
+    }
+    lastLevelLookMs = now;
+    const FileStamp stamp = stampOf(levelPath);
+    if (sameStamp(stamp, levelStamp)) {
+        levelChangeSeen = false;
+        return;
+    }
+    // A new change, or one still going on: wait for it to settle.
+    if (!levelChangeSeen || !sameStamp(stamp, changedStamp)) {
+        levelChangeSeen = true;
+        changedStamp = stamp;
+        changedSinceMs = now;
+        return;
+    }
+    if (now - changedSinceMs < levelSettleMs) {
+        return;
+    }
+    levelChangeSeen = false;
+    // An unreadable file keeps the level; its stamp is now the one read, so it is tried again
+    // only after its next change.
+    if (!reopenLevelFile() || onTitleScreen) {
+        return;
+    }
+    // Like Space on the title screen, except that a paused game stays paused: its player is
+    // most likely in the image editor and comes back to the new level ready.
+    const bool wasPaused = paused;
+    resetLevel();
+    resetPlayer();
+    paused = wasPaused;
+}

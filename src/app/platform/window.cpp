@@ -1,0 +1,142 @@
+// The window and everything that needs its OpenGL context: textures, glyphs, and the
+// drawer that turns descriptions into sprites, rectangles and texts.
+#include "app/platform/window.h"
+
+#include "common/state.h"
+#include "resources/image_file.h"
+#include "resources/textures.h"
+#include "ui/draw.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <iostream>
+
+bool displayAvailable() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+void placeWindow() {
+    // SFML centres a new window using the screen's width for both coordinates, which
+    // puts the floor and the bot below a 16:9 screen's edge.
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const int x = std::max(0, (static_cast<int>(desktop.width) - windowWidth) / 2);
+    const int y = std::max(0, (static_cast<int>(desktop.height) - windowHeight) / 2);
+    window->setPosition(sf::Vector2i(x, y));
+}
+
+bool fullscreen = false;
+int windowScale = 1;
+
+sf::FloatRect pictureArea(sf::Vector2u size) {
+    // The largest whole-picture fit, centred; the rest of the window is black bars.
+    const float fit = std::min(float(size.x) / windowWidth, float(size.y) / windowHeight);
+    const float width = windowWidth * fit / float(size.x);
+    const float height = windowHeight * fit / float(size.y);
+    return sf::FloatRect((1.f - width) / 2.f, (1.f - height) / 2.f, width, height);
+}
+
+// Makes (or makes again) the window in the current mode, with the game's 1200 x 660
+// picture scaled into it.
+static void createWindow() {
+    if (fullscreen) {
+        window->create(sf::VideoMode::getDesktopMode(), "Kelvane", sf::Style::Fullscreen);
+    } else {
+        window->create(sf::VideoMode(windowWidth * windowScale, windowHeight * windowScale, 32),
+                       "Kelvane", sf::Style::Close);
+        placeWindow();
+    }
+    sf::View view(sf::FloatRect(0.f, 0.f, float(windowWidth), float(windowHeight)));
+    view.setViewport(pictureArea(window->getSize()));
+    window->setView(view);
+    window->setFramerateLimit(30);
+    // The bars are never drawn over: black once, in both buffers.
+    for (int i = 0; i < 2; ++i) {
+        window->clear(sf::Color::Black);
+        window->display();
+    }
+}
+
+bool openWindow() {
+    // The mouse thread queries the window while the main thread uses it, so Xlib must be
+    // thread-safe before its first call.
+    XInitThreads();
+    if (!displayAvailable()) {
+        std::cerr << "kelvane: cannot open the display; Kelvane needs a graphical desktop "
+                     "(is DISPLAY set?)\n";
+        return false;
+    }
+    window = std::make_unique<sf::RenderWindow>();
+    createWindow();
+    drawer = drawIntoWindow;
+    return true;
+}
+
+void toggleFullscreen() {
+    // The mouse thread asks the window for its focus and the pointer: not while it is
+    // made again.
+    std::lock_guard<std::mutex> hold(windowMutex);
+    fullscreen = !fullscreen;
+    createWindow();
+    setWindowIcon(assetPath("block.png"));
+}
+
+void setWindowIcon(const std::string& path) {
+    // The icon is the crate's picture, already reported if it is damaged.
+    std::string problem;
+    sf::Image icon;
+    if (readPngFile(path, icon, problem)) {
+        window->setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    }
+}
+
+static void drawPicture(const DrawItem& item) {
+    // A key never loaded draws nothing; the game never asks for one.
+    sf::Sprite* sprite = findSprite(item.key);
+    if (sprite == nullptr) {
+        return;
+    }
+    sprite->setColor(item.color);
+    sprite->setPosition(item.x, item.y);
+    window->draw(*sprite, sf::RenderStates::Default);
+}
+
+static void drawRect(const DrawItem& item) {
+    sf::RectangleShape shape(sf::Vector2f(item.width, item.height));
+    shape.setPosition(item.x, item.y);
+    shape.setFillColor(item.color);
+    window->draw(shape, sf::RenderStates::Default);
+}
+
+static void drawText(const DrawItem& item) {
+    sf::Text text(item.text, uiFont, item.size);
+    const int originX = labelOriginX(item.alignment, text.getLocalBounds().width);
+    text.setOrigin(static_cast<float>(originX), 0.f);
+    text.setPosition(item.x, item.y);
+    text.setFillColor(item.color);
+    window->draw(text, sf::RenderStates::Default);
+}
+
+void drawIntoWindow(const DrawItem& item) {
+    if (window == nullptr) {
+        return;
+    }
+    switch (item.kind) {
+    case DrawPicture:
+        drawPicture(item);
+        break;
+    case DrawRect:
+        drawRect(item);
+        break;
+    case DrawText:
+        drawText(item);
+        break;
+    }
+}

@@ -1,0 +1,28 @@
+// The scheduler's one call into the runs on each side of a tick.
+#include "app/runs/around_tick.h"
+
+#include "app/input/door.h"
+#include "app/runs/playback.h"
+#include "app/runs/progress.h"
+#include "app/runs/recorder.h"
+
+void beforeTick() {
+    if (runMode == RecordingRun) {
+        recordPointer();
+    } else if (runMode == PlayingRun) {
+        playTickItems();
+    }
+}
+
+void afterTick() {
+    if (runMode != NoRun) {
+        countRunTick();
+    }
+    if (runMode == RecordingRun) {
+        recordTickLine();
+    }
+    ++ticksRun;
+    if (runMode == PlayingRun) {
+        finishPlayedTick();
+    }
+}

@@ -1,0 +1,363 @@
+// Reading and writing run files. The reader is strict: a run that means something other
+// than what its maker thinks would prove nothing, so any line it cannot take whole is named.
+#include "app/runs/run_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+using Key = sf::Keyboard::Key;
+
+namespace {
+
+const std::pair<const char*, Key> keyNames[] = {
+    {"A", Key::A},         {"D", Key::D},        {"W", Key::W},           {"S", Key::S},
+    {"Space", Key::Space}, {"Left", Key::Left},  {"Right", Key::Right},   {"Up", Key::Up},
+    {"Down", Key::Down},   {"Esc", Key::Escape}, {"Other", Key::Unknown},
+};
+
+bool keyByName(const std::string& name, Key& key) {
+    for (const auto& entry : keyNames) {
+        if (name == entry.first) {
+            key = entry.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string nameOfKey(Key key) {
+    for (const auto& entry : keyNames) {
+        if (entry.second == key) {
+            return entry.first;
+        }
+    }
+    return "Other";
+}
+
+// A whole decimal number in [least, most], nothing else in the text.
+bool readNumber(const std::string& text, long long least, long long most, long long& value) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= least && value <= most;
+}
+
+bool readInt(const std::string& text, int least, int& value) {
+    long long wide = 0;
+    if (!readNumber(text, least, INT_MAX, wide)) {
+        return false;
+    }
+    value = static_cast<int>(wide);
+    return true;
+}
+
+// "X,Y" in game pixels; positions outside the window are recorded too, so any int goes.
+bool readPoint(const std::string& text, int& x, int& y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        return false;
+    }
+    long long wideX = 0;
+    long long wideY = 0;
+    if (!readNumber(text.substr(0, comma), INT_MIN, INT_MAX, wideX) ||
+        !readNumber(text.substr(comma + 1), INT_MIN, INT_MAX, wideY)) {
+        return false;
+    }
+    x = static_cast<int>(wideX);
+    y = static_cast<int>(wideY);
+    return true;
+}
+
+// The line without its comment: '#' starts one anywhere outside double quotes.
+std::string withoutComment(const std::string& line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == '#' && !quoted) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+// "+K", "-K" or "K", with "(K,K,...)" after a press or release for the keys down.
+bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
+    std::string name = token;
+    item.kind = RunItem::Tap;
+    if (token[0] == '+' || token[0] == '-') {
+        item.kind = token[0] == '+' ? RunItem::Press : RunItem::Release;
+        name = token.substr(1);
+    }
+    const std::size_t open = name.find('(');
+    std::string heldText;
+    if (open != std::string::npos) {
+        if (item.kind == RunItem::Tap || name.back() != ')') {
+            why = "\"" + token + "\": the keys down are written as +K(A,D) or -K(A,D)";
+            return false;
+        }
+        heldText = name.substr(open + 1, name.size() - open - 2);
+        name = name.substr(0, open);
+        item.heldWritten = true;
+    }
+    if (!keyByName(name, item.key)) {
+        why = "unknown key \"" + name + "\"";
+        return false;
+    }
+    std::istringstream names(heldText);
+    std::string heldName;
+    while (item.heldWritten && std::getline(names, heldName, ',')) {
+        Key held = Key::Unknown;
+        if (!keyByName(heldName, held) || held == Key::Unknown) {
+            why = "unknown key \"" + heldName + "\" among the keys down";
+            return false;
+        }
+        item.held.push_back(held);
+    }
+    return true;
+}
+
+bool readItem(const std::string& token, RunItem& item, std::string& why) {
+    const std::size_t equals = token.find('=');
+    const std::string word = token.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
+    if (token == "blur" || token == "padlost") {
+        item.kind = token == "blur" ? RunItem::Blur : RunItem::PadLost;
+        return true;
+    }
+    if (word == "clock" && equals != std::string::npos) {
+        item.kind = RunItem::Clock;
+        long long reading = 0;
+        if (!readNumber(value, INT32_MIN, INT32_MAX, reading)) {
+            why = "\"" + token + "\": a clock reading is clock=N, N whole milliseconds";
+            return false;
+        }
+        item.clock = static_cast<std::int32_t>(reading);
+        return true;
+    }
+    if ((word == "pointer" || word == "click") && equals != std::string::npos) {
+        item.kind = word == "pointer" ? RunItem::Pointer : RunItem::Click;
+        if (item.kind == RunItem::Pointer && value == "outside") {
+            item.outside = true;
+            return true;
+        }
+        if (!readPoint(value, item.x, item.y)) {
+            why = "\"" + token + "\": a position is " + word + "=X,Y in whole pixels";
+            return false;
+        }
+        return true;
+    }
+    return readKeyItem(token, item, why);
+}
+
+// "end ticks N goal T damages K", T a tick or "none".
+bool readEnd(std::istringstream& words, RunEnd& end, std::string& why) {
+    std::string ticksWord, ticks, goalWord, goal, damagesWord, damages, extra;
+    words >> ticksWord >> ticks >> goalWord >> goal >> damagesWord >> damages;
+    if (ticksWord != "ticks" || goalWord != "goal" || damagesWord != "damages" ||
+        (words >> extra)) {
+        why = "the end is written \"end ticks N goal T damages K\" (T a tick or none)";
+        return false;
+    }
+    if (!readInt(ticks, 1, end.ticks) || !readInt(damages, 0, end.damages)) {
+        why = "the end's ticks and damages are whole numbers";
+        return false;
+    }
+    if (goal == "none") {
+        end.goalTick = -1;
+    } else if (!readInt(goal, 0, end.goalTick) || end.goalTick >= end.ticks) {
+        why = "the goal's tick is one of the run's ticks, or none";
+        return false;
+    }
+    return true;
+}
+
+// The one line "level "NAME"" holds, between its quotes.
+bool readLevelName(const std::string& content, std::string& name) {
+    const std::size_t first = content.find('"');
+    const std::size_t last = content.rfind('"');
+    if (first == std::string::npos || last == first ||
+        content.find_first_not_of(" \t\r", last + 1) != std::string::npos) {
+        return false;
+    }
+    name = content.substr(first + 1, last - first - 1);
+    return name.find('"') == std::string::npos;
+}
+
+} // namespace
+
+bool parseRun(const std::string& text, GameRun& run, std::string& error) {
+    run = GameRun{};
+    error.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    int lastTick = -1;
+    bool levelSeen = false;
+    const auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNumber) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        const std::string content = withoutComment(line);
+        std::istringstream words(content);
+        std::string first;
+        if (!(words >> first)) {
+            continue; // blank or comment only
+        }
+        if (run.endWritten) {
+            return fail("nothing may follow the end line");
+        }
+        const bool header = first == "level" || first == "checksum";
+        if (header && lastTick >= 0) {
+            return fail("\"" + first + "\" belongs before the first tick's line");
+        }
+        if (first == "level") {
+            if (levelSeen ||
+                !readLevelName(content.substr(content.find("level") + 5), run.levelName)) {
+                return fail(levelSeen ? "a second level line"
+                                      : "the level is written level \"NAME.png\"");
+            }
+            levelSeen = true;
+            continue;
+        }
+        if (first == "checksum") {
+            std::string digits, extra;
+            words >> digits;
+            char* end = nullptr;
+            const unsigned long long value = std::strtoull(digits.c_str(), &end, 16);
+            if (run.checksumWritten || digits.size() != 16 || *end != '\0' || (words >> extra)) {
+                return fail(run.checksumWritten ? "a second checksum line"
+                                                : "a checksum is 16 hexadecimal digits");
+            }
+            run.checksum = value;
+            run.checksumWritten = true;
+            continue;
+        }
+        if (first == "end") {
+            std::string why;
+            if (!readEnd(words, run.end, why)) {
+                return fail(why);
+            }
+            if (run.end.ticks <= lastTick) {
+                return fail("the run ends before its last tick's line (" +
+                            std::to_string(lastTick) + ")");
+            }
+            run.endWritten = true;
+            continue;
+        }
+        int tick = 0;
+        if (!readInt(first, 0, tick)) {
+            return fail("expected a tick number (or level, checksum, end) first, not \"" + first +
+                        "\"");
+        }
+        // Increasing ticks keep the run readable as a timeline and catch pasted-over lines.
+        if (tick <= lastTick) {
+            return fail("tick " + std::to_string(tick) + " after tick " + std::to_string(lastTick) +
+                        ": ticks must increase");
+        }
+        lastTick = tick;
+        std::string token;
+        int count = 0;
+        while (words >> token) {
+            RunItem item;
+            item.tick = tick;
+            std::string why;
+            if (!readItem(token, item, why)) {
+                return fail(why);
+            }
+            run.items.push_back(item);
+            ++count;
+        }
+        if (count == 0) {
+            return fail("a tick with nothing happening in it");
+        }
+    }
+    return true;
+}
+
+std::string checksumText(std::uint64_t checksum) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016" PRIx64, checksum);
+    return digits;
+}
+
+std::string runHeaderText(const std::string& levelName, std::uint64_t checksum) {
+    return "# A run of Kelvane. Watch it with: kelvane --replay THIS.txt [LEVEL.png]\n"
+           "# Check that it still wins, with no window: kelvane --verify THIS.txt [LEVEL.png]\n"
+           "# Each line is a tick (from 0, 34 ms apart) and what reached the game just before\n"
+           "# or during it; \"Level Editor Instructions.txt\" explains every word.\n"
+           "level \"" +
+           levelName + "\"\nchecksum " + checksumText(checksum) + "\n";
+}
+
+static std::string itemText(const RunItem& item) {
+    switch (item.kind) {
+    case RunItem::Press:
+    case RunItem::Release: {
+        std::string text = (item.kind == RunItem::Press ? "+" : "-") + nameOfKey(item.key);
+        if (item.heldWritten) {
+            text += "(";
+            for (std::size_t i = 0; i < item.held.size(); ++i) {
+                text += (i > 0 ? "," : "") + nameOfKey(item.held[i]);
+            }
+            text += ")";
+        }
+        return text;
+    }
+    case RunItem::Tap:
+        return nameOfKey(item.key);
+    case RunItem::Clock:
+        return "clock=" + std::to_string(item.clock);
+    case RunItem::Blur:
+        return "blur";
+    case RunItem::PadLost:
+        return "padlost";
+    case RunItem::Pointer:
+        return item.outside ? "pointer=outside"
+                            : "pointer=" + std::to_string(item.x) + "," + std::to_string(item.y);
+    case RunItem::Click:
+        return "click=" + std::to_string(item.x) + "," + std::to_string(item.y);
+    }
+    return "";
+}
+
+std::string runLineText(int tick, const std::vector<RunItem>& items) {
+    std::string line = std::to_string(tick);
+    for (const RunItem& item : items) {
+        line += " " + itemText(item);
+    }
+    return line + "\n";
+}
+
+std::string runEndText(const RunEnd& end) {
+    return "end ticks " + std::to_string(end.ticks) + " goal " +
+           (end.goalTick < 0 ? std::string("none") : std::to_string(end.goalTick)) + " damages " +
+           std::to_string(end.damages) + "\n";
+}
+
+bool readRunFile(const std::string& path, GameRun& run, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "\"" + path + "\": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!parseRun(text.str(), run, error)) {
+        error = "\"" + path + "\": " + error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,165 @@
+// The run file reader and writer: every kind of line read into its items, what a
+// recording writes read back the same, and each malformed line refused by its number.
+#include "app/runs/run_file.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using Key = sf::Keyboard::Key;
+
+namespace {
+
+TEST(RunFile, ReadsHeaderItemsAndEnd) {
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(parseRun(R"(# a comment line, then a blank one
+
+        level "my #2 level.png"   # a '#' inside the quotes is the name's
+        checksum 00ff00ff00ff00ff
+        0  +D          # a hand-written press
+        7  W Space     # taps, in the order written
+        9  +Esc(D,Esc) clock=5123 clock=-4 -D(Esc)
+        12 blur pointer=235,80 click=235,80 pointer=outside +Other() -Left() padlost
+        end ticks 13 goal none damages 2
+    )",
+                         run, error))
+        << error;
+    EXPECT_EQ(run.levelName, "my #2 level.png");
+    ASSERT_TRUE(run.checksumWritten);
+    EXPECT_EQ(run.checksum, 0x00ff00ff00ff00ffULL);
+    ASSERT_TRUE(run.endWritten);
+    EXPECT_EQ(run.end.ticks, 13);
+    EXPECT_EQ(run.end.goalTick, -1);
+    EXPECT_EQ(run.end.damages, 2);
+
+    struct Expected {
+        int tick;
+        RunItem::Kind kind;
+        Key key;
+        std::vector<Key> held; // written only where the line gives it
+        std::string detail;    // clock, or x,y, or "outside"
+    };
+    const Expected expected[] = {
+        {0, RunItem::Press, Key::D, {}, ""},
+        {7, RunItem::Tap, Key::W, {}, ""},
+        {7, RunItem::Tap, Key::Space, {}, ""},
+        {9, RunItem::Press, Key::Escape, {Key::D, Key::Escape}, ""},
+        {9, RunItem::Clock, Key::Unknown, {}, "5123"},
+        {9, RunItem::Clock, Key::Unknown, {}, "-4"},
+        {9, RunItem::Release, Key::D, {Key::Escape}, ""},
+        {12, RunItem::Blur, Key::Unknown, {}, ""},
+        {12, RunItem::Pointer, Key::Unknown, {}, "235,80"},
+        {12, RunItem::Click, Key::Unknown, {}, "235,80"},
+        {12, RunItem::Pointer, Key::Unknown, {}, "outside"},
+        {12, RunItem::Press, Key::Unknown, {}, ""},
+        {12, RunItem::Release, Key::Left, {}, ""},
+        {12, RunItem::PadLost, Key::Unknown, {}, ""},
+    };
+    ASSERT_EQ(run.items.size(), std::size(expected));
+    for (std::size_t i = 0; i < run.items.size(); ++i) {
+        const RunItem& item = run.items[i];
+        const Expected& want = expected[i];
+        EXPECT_EQ(item.tick, want.tick) << "item " << i;
+        EXPECT_EQ(item.kind, want.kind) << "item " << i;
+        EXPECT_EQ(item.key, want.key) << "item " << i;
+        EXPECT_EQ(item.held, want.held) << "item " << i;
+        std::string detail;
+        if (item.kind == RunItem::Clock) {
+            detail = std::to_string(item.clock);
+        } else if (item.outside) {
+            detail = "outside";
+        } else if (item.kind == RunItem::Pointer || item.kind == RunItem::Click) {
+            detail = std::to_string(item.x) + "," + std::to_string(item.y);
+        }
+        EXPECT_EQ(detail, want.detail) << "item " << i;
+    }
+    // "+Other()" and "-Left()" write the keys down, even when none were.
+    EXPECT_TRUE(run.items[11].heldWritten);
+    EXPECT_FALSE(run.items[0].heldWritten);
+}
+
+TEST(RunFile, WhatARecordingWritesReadsBackTheSame) {
+    std::vector<RunItem> items(7);
+    items[0].kind = RunItem::Press;
+    items[0].key = Key::Space;
+    items[0].heldWritten = true;
+    items[0].held = {Key::D, Key::Space};
+    items[1].kind = RunItem::Clock;
+    items[1].clock = 123456;
+    items[2].kind = RunItem::Release;
+    items[2].key = Key::Unknown;
+    items[2].heldWritten = true;
+    items[3].kind = RunItem::Pointer;
+    items[3].x = -3;
+    items[3].y = 700;
+    items[4].kind = RunItem::Click;
+    items[4].x = 235;
+    items[4].y = 80;
+    items[5].kind = RunItem::Blur;
+    items[6].kind = RunItem::PadLost;
+    RunEnd end;
+    end.ticks = 900;
+    end.goalTick = 870;
+    end.damages = 1;
+    const std::string text = runHeaderText("blueprint.png", 0xa68fa33346c2dc7dULL) +
+                             runLineText(41, items) + runEndText(end);
+
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(parseRun(text, run, error)) << error << "\n" << text;
+    EXPECT_EQ(run.levelName, "blueprint.png");
+    EXPECT_EQ(run.checksum, 0xa68fa33346c2dc7dULL);
+    EXPECT_EQ(run.end.ticks, 900);
+    EXPECT_EQ(run.end.goalTick, 870);
+    EXPECT_EQ(run.end.damages, 1);
+    ASSERT_EQ(run.items.size(), items.size());
+    // Written again, the items make the same line: nothing was lost on the way.
+    EXPECT_EQ(runLineText(41, run.items), runLineText(41, items));
+    EXPECT_EQ(run.items[0].held, items[0].held);
+    EXPECT_EQ(run.items[3].y, 700);
+}
+
+TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
+    // Each would otherwise drop or misplace something silently, or prove the wrong level.
+    const struct {
+        const char* text;
+        int line;
+    } broken[] = {
+        {"+D", 1},                                      // no tick
+        {"\n4x +D", 2},                                 // tick with trailing junk
+        {"-3 +D", 1},                                   // negative tick
+        {"5 +Q", 1},                                    // unknown key
+        {"5 ++D", 1},                                   // doubled sign
+        {"5 W(D)", 1},                                  // keys down on a tap
+        {"5 +W(D", 1},                                  // unclosed keys down
+        {"5 +W(D,Q)", 1},                               // unknown key among them
+        {"# only a comment\n5", 2},                     // a tick with nothing in it
+        {"5 +D\n5 -D", 2},                              // tick repeated
+        {"9 +D\n\n5 -D", 3},                            // ticks going back
+        {"5 clock=", 1},                                // no reading
+        {"5 clock=12ms", 1},                            // not a number
+        {"5 clock=99999999999", 1},                     // beyond the clock
+        {"5 pointer=3", 1},                             // half a position
+        {"5 click=outside", 1},                         // a click is somewhere
+        {"level blueprint.png", 1},                     // name without quotes
+        {"level \"a.png\"\nlevel \"b.png\"", 2},        // two levels
+        {"checksum 12ab", 1},                           // too short
+        {"checksum 00ff00ff00ff00fg", 1},               // not hexadecimal
+        {"3 +D\nchecksum 00ff00ff00ff00ff", 2},         // header after a tick
+        {"end ticks 10 goal 3", 1},                     // no damages
+        {"end ticks 10 goal 10 damages 0", 1},          // goal beyond the last tick
+        {"end ticks 0 goal none damages 0", 1},         // no tick at all
+        {"12 +D\nend ticks 12 goal none damages 0", 2}, // ends before its last line
+        {"end ticks 5 goal none damages 0\n3 +D", 2},   // something after the end
+    };
+    for (const auto& test : broken) {
+        GameRun run;
+        std::string error;
+        EXPECT_FALSE(parseRun(test.text, run, error)) << test.text;
+        EXPECT_EQ(error.rfind("line " + std::to_string(test.line) + ": ", 0), 0u)
+            << test.text << " -> " << error;
+    }
+}
+
+} // namespace

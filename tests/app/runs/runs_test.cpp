@@ -1,0 +1,324 @@
+// Recording and playing back runs with no window: a session played through the scripted
+// devices on an uneven clock plays back tick for tick from its file, and --verify says how
+// a run ends, whether that is how it was recorded, and what is wrong with a file.
+#include "app/input/key_rules.h"
+#include "app/input/mouse.h"
+#include "app/input/mouse_thread.h"
+#include "app/loop/headless.h"
+#include "app/loop/main_loop.h"
+#include "app/loop/scheduler.h"
+#include "app/runs/playback.h"
+#include "app/runs/recorder.h"
+#include "app/verify.h"
+#include "common/state.h"
+#include "player/player.h"
+#include "support/harness.h"
+#include "ui/demo.h"
+#include "world/level.h"
+#include "world/play.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Key = sf::Keyboard::Key;
+
+namespace {
+
+const std::vector<std::string> shortLevel = {"", "", "S  B     ", "##########################"};
+
+// What a tick leaves behind that the outside world could have changed.
+std::string stateAfterTick() {
+    std::ostringstream out;
+    out << player.x << ',' << player.y << " scroll " << scrollX << " carrying " << player.carrying
+        << " paused " << paused << " title " << onTitleScreen << " demo " << demoState << '/'
+        << demoX << " toggled " << lastPauseToggleMs << " pointer " << mouseState.x << ','
+        << mouseState.y;
+    return out.str();
+}
+
+std::vector<std::string> liveTrace;
+
+// A tick on an uneven clock: it falls due `late` ms after its slot, as on a busy machine,
+// so the rules' clock readings are not what an even 34 ms clock would give.
+void tickLate(int late) {
+    fakeNowMs = lastTickMs + tickSlotMs + late;
+    runDueTicks();
+    liveTrace.push_back(stateAfterTick());
+}
+
+void tap(Key key) {
+    pressKey(key);
+    releaseKey(key);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Plays a session that uses every door: the title demo's waits, keys, a pick-up, two
+// Escapes whose guard only the real readings let through, a blur, a click and a lost pad.
+std::string recordSession() {
+    resetWithoutWindow();
+    loadLevelFromRows(shortLevel);
+    liveTrace.clear();
+    std::string problem;
+    EXPECT_TRUE(openRunRecording("run.txt", problem)) << problem;
+    startRecording("blueprint.png");
+
+    for (int t = 0; t < 260; ++t) { // past the demo's first pause
+        tickLate(t * 7 % 23);
+    }
+    tap(Key::Space);
+    pressKey(Key::D);
+    for (int t = 0; t < 12; ++t) {
+        tickLate(t % 5 * 6);
+    }
+    releaseKey(Key::D);
+    tap(Key::Space);
+    tickLate(0);
+    tap(Key::Escape);
+    for (int t = 0; t < 14; ++t) {
+        tickLate(t == 13 ? 30 : 0);
+    }
+    // 476 ms on the even clock, 506 ms on this one: only the real reading resumes play.
+    tap(Key::Escape);
+    tickLate(3);
+    pressKey(Key::D);
+    tickLate(9);
+    fakeFocus = false;
+    checkFocus();
+    fakeFocus = true;
+    tickLate(4);
+    fakePointer = {200, 80}; // on "Back to Menu"
+    pollMouseOnce();
+    heldButtons.insert(sf::Mouse::Left);
+    pollMouseOnce();
+    heldButtons.clear();
+    pollMouseOnce();
+    for (int t = 0; t < 5; ++t) {
+        tickLate(11);
+    }
+    // Back in play, a pad plugged in and pulled out again pauses it.
+    tap(Key::Space);
+    plugPad();
+    tickLate(5);
+    unplugPad();
+    tickLate(8);
+    finishRecording();
+    return readFile("run.txt");
+}
+
+std::vector<std::string> playBack(const std::string& text) {
+    GameRun run;
+    std::string error;
+    EXPECT_TRUE(parseRun(text, run, error)) << error;
+    // The same start, on the scripted clock's even ticks.
+    resetWithoutWindow();
+    loadLevelFromRows(shortLevel);
+    std::vector<std::string> trace;
+    playRun(run, run.end.ticks, nullptr, [&](int) { trace.push_back(stateAfterTick()); });
+    return trace;
+}
+
+TEST(Runs, ARecordedSessionPlaysBackTickForTick) {
+    const std::string recorded = recordSession();
+    for (const char* door : {"\nlevel \"blueprint.png\"\n", "\nchecksum ", "+Space(", "-Space(",
+                             "+Esc(", "clock=", " blur", "pointer=200,80", "click=200,80",
+                             "padlost", "\n0 pointer=0,0", "\nend ticks "}) {
+        EXPECT_NE(recorded.find(door), std::string::npos) << door << " missing in\n" << recorded;
+    }
+    ASSERT_NE(liveTrace.back().find("paused 1 title 0"), std::string::npos) << liveTrace.back();
+
+    const std::vector<std::string> played = playBack(recorded);
+    ASSERT_EQ(played.size(), liveTrace.size());
+    for (std::size_t t = 0; t < played.size(); ++t) {
+        ASSERT_EQ(played[t], liveTrace[t]) << "tick " << t;
+    }
+
+    // Without its clock readings the same keys tell another story: the second Escape falls
+    // inside the guard and play stays paused.
+    const std::string withoutClock =
+        std::regex_replace(std::regex_replace(recorded, std::regex(" clock=-?[0-9]+"), ""),
+                           std::regex("\n[0-9]+(?=\n)"), "");
+    const std::vector<std::string> unclocked = playBack(withoutClock);
+    EXPECT_NE(unclocked, liveTrace);
+}
+
+TEST(Runs, PlayRunSendsItemsBeforeTheirTickAndStopsWhenAsked) {
+    resetWithoutWindow();
+    loadLevelFromRows({"", "", "       S", "########################################"});
+    startPlay();
+    GameRun walk;
+    std::string error;
+    // D down before tick 0 and up before tick 5: exactly five moves from rest.
+    ASSERT_TRUE(parseRun("0 +D\n5 -D", walk, error)) << error;
+
+    EXPECT_EQ(playRun(walk, 10, nullptr), 10);
+    EXPECT_NEAR(player.x, 210 + 5.0 + 5.01 + 5.03 + 5.06 + 5.10, 1e-9);
+
+    resetWithoutWindow();
+    loadLevelFromRows({"", "", "       S", "########################################"});
+    startPlay();
+    // The first move reaches 215, the second passes it: the run ends after tick 1.
+    EXPECT_EQ(playRun(walk, 10, [] { return player.x > 215; }), 2);
+}
+
+TEST(Runs, AReplayShutsOutTheViewerUntilAKeyOrItsEndHandsOver) {
+    resetWithoutWindow();
+    loadLevelFromRows(shortLevel);
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(parseRun("0 Space +D(D)\nend ticks 6 goal none damages 0\n", run, error)) << error;
+    startPlayback(run, true);
+    ticks(2);
+    ASSERT_TRUE(moveRightHeld);
+
+    // The viewer's click and key release change nothing while the run plays.
+    sf::Event event;
+    event.type = sf::Event::MouseButtonPressed;
+    event.mouseButton.button = sf::Mouse::Left;
+    handleEvent(event);
+    EXPECT_FALSE(leftPressLatched.load());
+    event.type = sf::Event::KeyReleased;
+    event.key.code = Key::D;
+    handleEvent(event);
+    EXPECT_TRUE(moveRightHeld);
+    EXPECT_EQ(runMode.load(), PlayingRun);
+
+    // The run's end hands the game back: the scripted keyboard counts again.
+    ticks(4);
+    EXPECT_EQ(runMode.load(), NoRun);
+    releaseKey(Key::D);
+    EXPECT_FALSE(moveRightHeld);
+
+    // And any key does so at once, then is played.
+    startPlayback(run, true);
+    heldKeys.insert(Key::A);
+    event.type = sf::Event::KeyPressed;
+    event.key.code = Key::A;
+    handleEvent(event);
+    EXPECT_EQ(runMode.load(), NoRun);
+    EXPECT_TRUE(moveLeftHeld);
+    heldKeys.clear();
+}
+
+struct Verified {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// --verify of run text on the level beside it, blueprint.png.
+Verified verify(const std::string& text, const std::string& level = "level editor/blueprint.png") {
+    {
+        std::ofstream file("run.txt");
+        file << text;
+    }
+    std::ostringstream out, err;
+    const int code = verifyRun("run.txt", level, out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(Verify, SaysHowTheRunEndedAndWhetherItWasRecordedSo) {
+    resetWithoutWindow();
+    useBlueprint(blueprintFromRows({"", "", "S  G", "####"}));
+
+    // First with no end line: the tick the goal is reached in, whatever it is.
+    const Verified open = verify("0 Space +D\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_match(
+        open.out, found,
+        std::regex("reached the goal at tick ([0-9]+) \\(([0-9.]+) seconds of game time\\) "
+                   "with 0 damages; the run file has no end line to compare with\n")))
+        << open.out << open.err;
+    EXPECT_EQ(open.code, 0);
+    const int goal = std::stoi(found[1]);
+    EXPECT_NEAR(std::stod(found[2]), (goal + 1) * 0.034, 0.05);
+    const std::string goalLine = "end ticks " + std::to_string(goal + 1) + " goal ";
+
+    const struct {
+        std::string end;
+        int code;
+        std::string said; // what the line ends with
+    } cases[] = {
+        {goalLine + std::to_string(goal) + " damages 0", 0, "with 0 damages, as recorded\n"},
+        {goalLine + std::to_string(goal - 1) + " damages 0", 0,
+         "; the recording reached the goal at tick " + std::to_string(goal - 1)},
+        {goalLine + std::to_string(goal) + " damages 1", 0, "with 1 damage"},
+        {"end ticks 40 goal none damages 0", 0, "; the recording did not reach the goal"},
+    };
+    for (const auto& test : cases) {
+        const Verified result = verify("0 Space +D\n" + test.end + "\n");
+        EXPECT_EQ(result.code, test.code) << test.end;
+        EXPECT_NE(result.out.find(test.said), std::string::npos) << test.end << ": " << result.out;
+    }
+
+    // Standing still: no goal, exit 1, played to the recorded end.
+    const Verified still = verify("0 Space\nend ticks 40 goal none damages 0\n");
+    EXPECT_EQ(still.code, 1);
+    EXPECT_EQ(still.out, "did not reach the goal: the run ended at tick 40 (1.4 seconds of game "
+                         "time) with 0 damages, as recorded\n");
+}
+
+TEST(Verify, ARunOfAnotherLevelIsPlayedWithANoteFirst) {
+    resetWithoutWindow();
+    useBlueprint(blueprintFromRows({"", "", "S  G", "####"}));
+    const Verified result = verify("level \"old.png\"\nchecksum 0123456789abcdef\n0 Space +D\n");
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out.rfind("note: the run was recorded on another level (\"old.png\", "
+                               "checksum 0123456789abcdef); playing it on \"level "
+                               "editor/blueprint.png\" (checksum " +
+                                   checksumText(levelChecksum) + ")\nreached the goal at tick ",
+                               0),
+              0u)
+        << result.out;
+}
+
+TEST(Verify, AWrongFileOrLevelIsSaidOnStandardError) {
+    resetWithoutWindow();
+    useBlueprint(blueprintFromRows({"", "", "S  G", "####"}));
+    const Verified malformed = verify("0 Space\n3 +D +Jump\n");
+    EXPECT_EQ(malformed.code, 2);
+    EXPECT_EQ(malformed.out, "");
+    EXPECT_EQ(malformed.err, "kelvane: \"run.txt\": line 2: unknown key \"Jump\"\n");
+
+    std::ostringstream out, err;
+    EXPECT_EQ(verifyRun("no such run.txt", "level editor/blueprint.png", out, err), 2);
+    EXPECT_EQ(err.str(), "kelvane: \"no such run.txt\": cannot be read\n");
+
+    const Verified noLevel = verify("0 Space\n", "missing.png");
+    EXPECT_EQ(noLevel.code, 1);
+    EXPECT_EQ(noLevel.out, "");
+    EXPECT_NE(noLevel.err.find("missing.png"), std::string::npos) << noLevel.err;
+}
+
+TEST(LevelChecksum, NamesTheTilesNotTheFile) {
+    sf::Image painted = blueprintFromRows({"", "", "S  G", "####"});
+    const std::uint64_t original = tileChecksum(painted);
+    // An empty tile painted another colour, or a picture cut short of the empty rows,
+    // reads as the same level; one tile changed does not.
+    sf::Image recoloured = painted;
+    recoloured.setPixel(5, 5, sf::Color(10, 200, 30));
+    EXPECT_EQ(tileChecksum(recoloured), original);
+    sf::Image shorter;
+    shorter.create(painted.getSize().x, 4);
+    shorter.copy(painted, 0, 0, sf::IntRect(0, 0, int(painted.getSize().x), 4));
+    EXPECT_EQ(tileChecksum(shorter), original);
+    sf::Image moved = painted;
+    moved.setPixel(3, 2, sf::Color::White);
+    moved.setPixel(2, 2, sf::Color::Green);
+    EXPECT_NE(tileChecksum(moved), original);
+    sf::Image wider;
+    wider.create(painted.getSize().x + 1, 22, sf::Color::White);
+    wider.copy(painted, 0, 0);
+    EXPECT_NE(tileChecksum(wider), original);
+}
+
+} // namespace
