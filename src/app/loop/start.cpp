@@ -54,8 +54,16 @@ static void resetWorld() {
     cullOffscreen = true;
 }
 
+// The window whose pictures and font are in place: a later fresh start in the same window
+// (the tests', the bench's next level) keeps them.
+static const sf::RenderWindow* dressedWindow = nullptr;
+
 // Pictures and glyphs need the window's OpenGL context.
 static void registerPictures() {
+    if (dressedWindow == window.get()) {
+        return;
+    }
+    dressedWindow = window.get();
     loadWorldTextures();
     loadPlayerTextures();
     loadTexture("title", assetPath("title.png"));

@@ -1,5 +1,5 @@
 // Reload on save: a stat of the file every quarter second, compared with its stamp when it
-// was last read. The clock is the input seam's, so a test plays the timing with its own.
+// was last read. The clock is the devices', so a test plays the timing with the scripted one.
 #include "app/platform/reload.h"
 
 #include "app/input/devices.h"
