@@ -173,9 +173,10 @@ TEST_F(FullScreen, F11FillsTheScreenAndClicksMapToTheGamesOwnPixels) {
     ASSERT_NO_FATAL_FAILURE(pauseWithEscape());
 
     // The test server's screen is 1280 x 1024: the picture is scaled by 16/15 to 1280 x 704,
-    // between bars 160 pixels high.
+    // between bars 160 pixels high. The screen pixel (213, 245) has its centre in the game's
+    // pixel (200, 80), on "Back to Menu".
     ASSERT_TRUE(switchTo(1280, 1024));
-    ASSERT_TRUE(game.movePointer(214, 246)); // the game's (200, 80), on "Back to Menu"
+    ASSERT_TRUE(game.movePointer(213, 245));
     std::this_thread::sleep_for(Millis(250));
     ASSERT_TRUE(game.buttonDown(1));
     ASSERT_TRUE(game.waitForOutputLines(1));

@@ -3,7 +3,6 @@
 
 #include "common/state.h"
 
-#include <cmath>
 #include <mutex>
 
 DeviceKind devices = RealDevices;
@@ -58,6 +57,24 @@ bool windowFocused() {
     return window != nullptr && window->hasFocus();
 }
 
+// Rounds towards minus infinity, as a pixel left of or above the picture needs.
+static long floorDivide(long a, long b) {
+    const long q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+sf::Vector2i gamePixelAt(sf::Vector2i windowPixel, sf::IntRect picture) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        return sf::Vector2i(0, 0);
+    }
+    // The game pixel that holds the window pixel's centre: the one drawn on it.
+    const long x =
+        floorDivide((2L * (windowPixel.x - picture.left) + 1) * windowWidth, 2L * picture.width);
+    const long y =
+        floorDivide((2L * (windowPixel.y - picture.top) + 1) * windowHeight, 2L * picture.height);
+    return sf::Vector2i(static_cast<int>(x), static_cast<int>(y));
+}
+
 sf::Vector2i pointerPosition() {
     if (devices == ScriptedDevices) {
         return fakePointer;
@@ -66,8 +83,10 @@ sf::Vector2i pointerPosition() {
     if (window == nullptr) {
         return sf::Vector2i(0, 0);
     }
-    const sf::Vector2f game = window->mapPixelToCoords(sf::Mouse::getPosition(*window));
-    return sf::Vector2i(static_cast<int>(std::floor(game.x)), static_cast<int>(std::floor(game.y)));
+    // The picture's place in whole window pixels, as the view's viewport rounds it; a float
+    // mapping of the pointer would put about one pixel in thirty a pixel short.
+    const sf::IntRect picture = window->getViewport(window->getView());
+    return gamePixelAt(sf::Mouse::getPosition(*window), picture);
 }
 
 bool buttonDown(sf::Mouse::Button button) {

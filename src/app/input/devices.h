@@ -3,6 +3,7 @@
 // once, by the fresh start, before any other thread runs; nothing switches it later.
 #pragma once
 
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Joystick.hpp>
 #include <SFML/Window/Keyboard.hpp>
@@ -53,6 +54,10 @@ std::int32_t loopNowMs();
 bool windowFocused();
 // The pointer position in the game's 1200 x 660 pixels, however large the window shows them.
 sf::Vector2i pointerPosition();
+// The game pixel under a window pixel, when the game's 1200 x 660 picture fills `picture`
+// (in window pixels): the game pixel drawn on it, the one that holds its centre, found in
+// whole numbers, so at scale 1 every window pixel is itself.
+sf::Vector2i gamePixelAt(sf::Vector2i windowPixel, sf::IntRect picture);
 // Whether a mouse button is down right now.
 bool buttonDown(sf::Mouse::Button button);
 // Whether gamepad number `pad` (0 to 7) is connected.

@@ -296,11 +296,12 @@ TEST(MouseThread, ReplayStartsAndHandsOverWhileThePollsGoOn) {
     loadLevelFromRows({"", "", "S", std::string(40, '#')});
     GameRun run;
     std::string error;
-    ASSERT_TRUE(parseRun("0 Space\n3 +D\n12 -D\nend ticks 20 goal none damages 0\n", run, error))
+    ASSERT_TRUE(parseRun("0 Space pointer=300,200\n3 +D\n12 -D\nend ticks 20 goal none damages 0\n",
+                         run, error))
         << error;
 
-    // Where the run leaves the pointer differs from where the viewer's is, so a poll that
-    // got through during the run would show.
+    // Where the run puts the pointer differs from where the viewer's is, so a poll that got
+    // through during the run would show.
     fakePointer = {700, 400};
     fakeFocus = true;
     startMouseThread();
@@ -315,7 +316,7 @@ TEST(MouseThread, ReplayStartsAndHandsOverWhileThePollsGoOn) {
             std::lock_guard<std::mutex> hold(gameMutex);
             tick();
             if (runMode == PlayingRun) {
-                EXPECT_EQ(mouseState.x, 0) << "a poll reached the game during the run";
+                EXPECT_EQ(mouseState.x, 300) << "a poll reached the game during the run";
             }
             handedOver = runMode == NoRun;
         }
