@@ -10,9 +10,11 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 bool displayAvailable() {
     Display* display = XOpenDisplay(nullptr);
@@ -34,6 +36,80 @@ void placeWindow() {
 
 bool fullscreen = false;
 int windowScale = 1;
+
+int fittingScale(int wanted, sf::Vector2i workArea) {
+    int scale = wanted;
+    while (scale > 1 && (windowWidth * scale + frameAllowanceWidth > workArea.x ||
+                         windowHeight * scale + frameAllowanceHeight > workArea.y)) {
+        --scale;
+    }
+    return std::max(1, scale);
+}
+
+// One CARDINAL-array property of the root window, or nothing.
+static std::vector<long> rootCardinals(Display* display, const char* name) {
+    std::vector<long> values;
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None) {
+        return values;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data);
+    if (status == Success && type == XA_CARDINAL && format == 32 && data != nullptr) {
+        const long* numbers = reinterpret_cast<const long*>(data);
+        values.assign(numbers, numbers + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return values;
+}
+
+sf::Vector2i screenWorkArea() {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    sf::Vector2i area(static_cast<int>(desktop.width), static_cast<int>(desktop.height));
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return area;
+    }
+    // Four numbers (x, y, width, height) per desktop; the current desktop's, or the first's.
+    const std::vector<long> workAreas = rootCardinals(display, "_NET_WORKAREA");
+    const std::vector<long> current = rootCardinals(display, "_NET_CURRENT_DESKTOP");
+    std::size_t desktopIndex = current.empty() ? 0 : static_cast<std::size_t>(current[0]);
+    if (4 * desktopIndex + 3 >= workAreas.size()) {
+        desktopIndex = 0;
+    }
+    if (workAreas.size() >= 4 * desktopIndex + 4 && workAreas[4 * desktopIndex + 2] > 0 &&
+        workAreas[4 * desktopIndex + 3] > 0) {
+        area = sf::Vector2i(static_cast<int>(workAreas[4 * desktopIndex + 2]),
+                            static_cast<int>(workAreas[4 * desktopIndex + 3]));
+    }
+    XCloseDisplay(display);
+    return area;
+}
+
+// A scale too large for the screen shrinks to the largest that fits, said once; F11 and
+// back returns to that window.
+static void fitScaleToScreen() {
+    if (windowScale == 1) {
+        return;
+    }
+    const sf::Vector2i area = screenWorkArea();
+    const int fitting = fittingScale(windowScale, area);
+    if (fitting != windowScale) {
+        std::cerr << "kelvane: a window at --scale " << windowScale << " ("
+                  << windowWidth * windowScale << " x " << windowHeight * windowScale
+                  << ") does not fit the screen's " << area.x << " x " << area.y
+                  << "; playing at --scale " << fitting << "\n";
+        windowScale = fitting;
+    }
+}
 
 sf::FloatRect pictureArea(sf::Vector2u size) {
     // The largest whole-picture fit, centred; the rest of the window is black bars.
@@ -73,6 +149,7 @@ bool openWindow() {
                      "(is DISPLAY set?)\n";
         return false;
     }
+    fitScaleToScreen();
     window = std::make_unique<sf::RenderWindow>();
     createWindow();
     drawer = drawIntoWindow;

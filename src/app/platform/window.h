@@ -25,6 +25,16 @@ extern bool fullscreen;
 // How many times its 1200 x 660 the window is when not full screen (--scale N).
 extern int windowScale;
 
+// Room a window manager's title bar and borders take around a window, at most.
+constexpr int frameAllowanceWidth = 16;
+constexpr int frameAllowanceHeight = 64;
+// The largest whole scale from 1 up to `wanted` at which the window and its frame fit in a
+// work area of this size; never below 1.
+int fittingScale(int wanted, sf::Vector2i workArea);
+// The part of the screen windows may use: the window manager's _NET_WORKAREA for the
+// current desktop, or the whole desktop where it publishes none.
+sf::Vector2i screenWorkArea();
+
 // Where the game's picture lies in a window of this size, as a fraction of it: as large as
 // it fits whole, centred between black bars.
 sf::FloatRect pictureArea(sf::Vector2u size);
