@@ -5,15 +5,13 @@
 #include "common/state.h"
 #include "player/carry.h"
 #include "player/movement.h"
+#include "ui/notice.h"
 #include "ui/screens.h"
 #include "world/play.h"
 #include "world/play_state.h"
 
-void runFrame() {
-    if (onTitleScreen) {
-        drawTitleScreen();
-        return;
-    }
+// The play step, and the win or pause screen over it.
+static void playStep() {
     playFrame();
     updatePlayer();
     handlePlayerAction();
@@ -23,4 +21,13 @@ void runFrame() {
     if (paused) {
         drawPauseScreen();
     }
+}
+
+void runFrame() {
+    if (onTitleScreen) {
+        drawTitleScreen();
+    } else {
+        playStep();
+    }
+    drawNotices();
 }

@@ -73,11 +73,9 @@ void runMainLoop() {
             }
             if (!quitRequested) {
                 // A run played stands in for the viewer's focus, and holds to the level it
-                // began on (so does one recorded).
+                // began on; one recorded only hears of a save.
                 if (runMode != PlayingRun) {
                     checkFocus();
-                }
-                if (runMode == NoRun) {
                     reloadChangedLevel();
                 }
                 present = runDueTicks();

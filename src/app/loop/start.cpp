@@ -19,6 +19,7 @@
 #include "player/player.h"
 #include "resources/textures.h"
 #include "ui/demo.h"
+#include "ui/notice.h"
 #include "world/level.h"
 #include "world/play.h"
 #include "world/play_state.h"
@@ -42,6 +43,7 @@ static void resetScreens() {
     mouseState.y = 0;
     player = Player{};
     spriteTints.clear();
+    clearNotices();
 }
 
 // The world's values before a level is read: a level without a start keeps these.

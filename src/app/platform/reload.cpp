@@ -3,14 +3,24 @@
 #include "app/platform/reload.h"
 
 #include "app/input/devices.h"
+#include "app/input/door.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "ui/notice.h"
 #include "world/play.h"
+
+#include <filesystem>
+#include <iostream>
 
 std::int32_t lastLevelLookMs = 0;
 bool levelChangeSeen = false;
 FileStamp changedStamp;
 std::int32_t changedSinceMs = 0;
+
+// The file's own name, as a notice shows it.
+static std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 void reloadChangedLevel() {
     const std::int32_t now = loopNowMs();
@@ -34,9 +44,23 @@ void reloadChangedLevel() {
         return;
     }
     levelChangeSeen = false;
+    const std::string name = fileNameOf(levelPath);
+    // A run holds to the level it began on: the save is taken as seen, and said.
+    if (runMode == RecordingRun) {
+        levelStamp = stamp;
+        std::cerr << "kelvane: \"" << levelPath
+                  << "\" was saved; it is not reloaded while a run is recorded\n";
+        showNotice(name + " was saved: not reloaded while a run is recorded");
+        return;
+    }
     // An unreadable file keeps the level; its stamp is now the one read, so it is tried again
     // only after its next change.
-    if (!reopenLevelFile() || onTitleScreen) {
+    if (!reopenLevelFile()) {
+        showNotice(name + " cannot be read: the level in play is kept");
+        return;
+    }
+    showNotice("Reloaded " + name);
+    if (onTitleScreen) {
         return;
     }
     // Like Space on the title screen, except that a paused game stays paused: its player is

@@ -8,6 +8,7 @@
 #include "app/input/key_rules.h"
 #include "app/runs/progress.h"
 #include "common/state.h"
+#include "ui/notice.h"
 
 #include <set>
 
@@ -69,6 +70,9 @@ void startPlayback(const GameRun& run, bool handOver) {
     // A pad plugged in while watching must not add its own presses to the run.
     resetPad();
     beginRunCount();
+    // A replay in the window says so on screen; a run played with no viewer marks nothing.
+    replayMarkShown = handOver;
+    replayMarkMs = 0;
     runMode = PlayingRun;
 }
 
@@ -77,6 +81,7 @@ void stopPlayback() {
         return;
     }
     runMode = NoRun;
+    replayMarkShown = false;
     choosePad();
 }
 
@@ -155,6 +160,7 @@ static void apply(const RunItem& item) {
 
 void playTickItems() {
     const int tick = runTick();
+    replayMarkMs = tick * tickSlotMs;
     tickReadings.clear();
     readingsUsed = 0;
     std::size_t end = nextItem;

@@ -1,10 +1,12 @@
 // Reload on save, timed by the scripted clock: a change is read once it has settled and
 // within a second, a file still being written is left alone, play starts over on the new
 // level, the title screen stays as it is, and an unreadable save keeps the level in play.
+#include "app/input/door.h"
 #include "app/platform/reload.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
+#include "ui/notice.h"
 #include "world/level.h"
 #include "world/play.h"
 
@@ -196,6 +198,50 @@ TEST_F(Reload, ANewLevelWithoutAStartPutsTheBotInTheCornerAndSaysSo) {
     EXPECT_EQ(player.y, 0);
     EXPECT_EQ(scrollX, 0);
     EXPECT_NE(errors.text.str().find("no start (blue"), std::string::npos) << errors.text.str();
+}
+
+// What the terminal hears also shows in the window: a reload, a save kept out while a run
+// is recorded, and a save that cannot be read.
+TEST_F(Reload, EachOutcomeOfASaveShowsANotice) {
+    struct Case {
+        const char* name;
+        bool recording;
+        bool unreadable;
+        std::string notice;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {"reloaded", false, false, "Reloaded blueprint.png", true},
+        {"recording", true, false, "blueprint.png was saved: not reloaded while a run is recorded",
+         false},
+        {"cut short", false, true, "blueprint.png cannot be read: the level in play is kept",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        startPlay();
+        ErrorCapture errors;
+        runMode = c.recording ? RecordingRun : NoRun;
+        if (c.unreadable) {
+            { std::ofstream(blueprintPath, std::ios::trunc) << "\x89PNG cut short"; }
+            fs::last_write_time(blueprintPath,
+                                fs::file_time_type::clock::now() + std::chrono::hours(2));
+        } else {
+            save(levelB, RenameOver);
+        }
+        glanceFor(1000);
+        runMode = NoRun;
+        EXPECT_EQ(noticeText, c.notice);
+        EXPECT_EQ(noticeTicksLeft, noticeTicks);
+        EXPECT_EQ(playerStartY == 16 * 30, c.reloaded);
+        // A level with nothing wrong reloads quietly on the terminal; the rest is said there too.
+        EXPECT_EQ(errors.text.str().empty(), c.reloaded) << errors.text.str();
+        // Said once: the next glances find nothing new.
+        clearNotices();
+        glanceFor(1000);
+        EXPECT_EQ(noticeText, "");
+    }
 }
 
 } // namespace

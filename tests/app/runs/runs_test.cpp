@@ -209,6 +209,45 @@ TEST(Runs, AReplayShutsOutTheViewerUntilAKeyOrItsEndHandsOver) {
     heldKeys.clear();
 }
 
+// A replay in the window wears its mark with the run's time, drawn last in each tick, until
+// a key takes over; a run played with no viewer (the gallery, --verify) draws none.
+TEST(Runs, AReplayIsMarkedOnScreenUntilAKeyTakesOver) {
+    resetWithoutWindow();
+    loadLevelFromRows(shortLevel);
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(parseRun("0 Space\nend ticks 100 goal none damages 0\n", run, error)) << error;
+    const auto marks = [] {
+        std::vector<std::string> found;
+        for (const DrawItem& item : drawnItems) {
+            if (item.kind == DrawText && item.text.toAnsiString().rfind("Replay", 0) == 0) {
+                found.push_back(item.text.toAnsiString());
+            }
+        }
+        return found;
+    };
+
+    recordDrawing();
+    playRun(run, 40, nullptr);
+    EXPECT_TRUE(marks().empty());
+
+    startPlayback(run, true);
+    recordDrawing();
+    ticks(60);
+    // 59 ticks of 34 ms: the mark's clock is the run's, not the viewer's.
+    ASSERT_FALSE(marks().empty());
+    EXPECT_EQ(marks().back(), "Replay 0:02");
+    EXPECT_EQ(drawnItems.back().text.toAnsiString(), "Replay 0:02") << "drawn last";
+
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key.code = Key::A;
+    handleEvent(event);
+    recordDrawing();
+    ticks(2);
+    EXPECT_TRUE(marks().empty());
+}
+
 struct Verified {
     int code;
     std::string out;

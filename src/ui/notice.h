@@ -1,0 +1,26 @@
+// The window's own short news: a notice line at the bottom left for about four seconds
+// (a level reloaded after a save, a save kept out), so a player who started the game from
+// the desktop menu sees what the terminal hears, and the mark of a replay in a top corner.
+// Both are drawn last in the tick, over everything else.
+#pragma once
+
+#include <string>
+
+// How many ticks a notice stays: about four seconds at 34 ms a tick.
+constexpr int noticeTicks = 118;
+
+// The notice shown, or "" for none.
+extern std::string noticeText;
+// Ticks the notice has left.
+extern int noticeTicksLeft;
+// A run is being replayed in the window: its mark shows.
+extern bool replayMarkShown;
+// The replayed run's game time at this tick, in milliseconds.
+extern int replayMarkMs;
+
+// Shows a notice from the next tick on, in place of one still showing.
+void showNotice(const std::string& text);
+// Takes every notice and mark away (a fresh start).
+void clearNotices();
+// Draws the notice and the replay's mark, if any; the last drawing of a tick.
+void drawNotices();
