@@ -93,6 +93,11 @@ void noteStray(StrayColours& strays, sf::Color colour, int column, int row) {
     }
 }
 
+// The line that counts what a list leaves out: "and 1 more problem", "and 7 more problems".
+std::string andMore(std::size_t more, const char* one, const char* many) {
+    return "and " + std::to_string(more) + " more " + (more == 1 ? one : many);
+}
+
 void addProblem(LevelCheck& check, bool fatal, const std::string& text) {
     check.problems.push_back({fatal, text});
 }
@@ -275,9 +280,7 @@ std::vector<std::string> problemLines(const std::vector<LevelProblem>& problems)
     std::vector<std::string> lines;
     for (const LevelProblem& problem : problems) {
         if (lines.size() == shownProblemLimit) {
-            const std::size_t more = problems.size() - shownProblemLimit;
-            lines.push_back("and " + std::to_string(more) +
-                            (more == 1 ? " more problem" : " more problems"));
+            lines.push_back(andMore(problems.size() - shownProblemLimit, "problem", "problems"));
             break;
         }
         lines.push_back(problem.text);
@@ -300,7 +303,14 @@ std::string describeLevel(const LevelSummary& s) {
     text += "goal tiles:  " + std::to_string(s.goalTiles) + "\n";
     text += "crates:      " + std::to_string(s.blocks) + "\n";
     text += "spike balls: " + std::to_string(s.tracks.size()) + "\n";
-    for (const TrackRun& track : s.tracks) {
+    // A long level has thousands of balls; a list of them all would bury the rest.
+    for (std::size_t i = 0; i < s.tracks.size(); ++i) {
+        if (i == shownTrackLimit) {
+            text += "  " + andMore(s.tracks.size() - shownTrackLimit, "spike ball", "spike balls") +
+                    "\n";
+            break;
+        }
+        const TrackRun& track = s.tracks[i];
         text += "  row " + std::to_string(track.row) + ", columns " +
                 std::to_string(track.firstColumn) + " to " + std::to_string(track.lastColumn) +
                 "\n";

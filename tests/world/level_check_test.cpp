@@ -258,6 +258,34 @@ TEST(LevelCheck, SummaryListsTracksInTheLoadersOrderAndTheStartThatCounts) {
               std::string::npos);
 }
 
+// A long level holds thousands of balls: the summary lists the first ones and counts the rest.
+TEST(LevelCheck, SummaryListsTheFirstTwentyTracksAndCountsTheRest) {
+    const struct {
+        unsigned balls;
+        std::string rest; // the line after the listed tracks
+    } cases[] = {
+        {20, ""},
+        {21, "  and 1 more spike ball\n"},
+        {2500, "  and 2480 more spike balls\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TilePixel> balls; // one-tile tracks two columns apart in row 5
+        std::string listed;
+        for (unsigned i = 0; i < c.balls; ++i) {
+            balls.push_back({2 * i, 5, red});
+            if (i < 20) {
+                listed += "  row 5, columns " + std::to_string(2 * i) + " to " +
+                          std::to_string(2 * i) + "\n";
+            }
+        }
+        const std::string text =
+            describeLevel(checkBlueprint(paint(2 * c.balls + 2, 22, balls)).summary);
+        const std::string want = "spike balls: " + std::to_string(c.balls) + "\n" + listed +
+                                 c.rest + "start:       none";
+        EXPECT_NE(text.find(want), std::string::npos) << c.balls << " balls:\n" << text;
+    }
+}
+
 TEST(LevelCheck, ReportPrefixesEachLineWithTheFileAndAGoodLevelSaysNothing) {
     sf::Image image;
     image.create(4, 22, sf::Color::White);
