@@ -1,6 +1,7 @@
 // The level's preview: its size, the game's own pictures where play shows them at the start,
 // the goal's green blended over the background as the window blends it, the background
-// repeating a window's width apart, and a level too wide for one picture scaled down.
+// repeating a window's width apart, a long level drawn at fewer whole pixels a tile, and a
+// level too long for one picture drawn in strips.
 #include "support/harness.h"
 #include "world/level_preview.h"
 
@@ -28,6 +29,11 @@ class LevelPreview : public ::testing::Test {
         resetWithoutWindow(); // back in the source tree from any fixture level's folder
         std::string problem;
         ASSERT_TRUE(loadPreviewArt(art, problem)) << problem;
+    }
+
+    // The level's one picture, or the first of its strips.
+    sf::Image drawPreview(const sf::Image& level, int index = 0) {
+        return drawPreviewPicture(previewSceneOf(level), art, index);
     }
 
     // How many opaque pixels of the picture appear unchanged with its corner at (x, y); a
@@ -68,7 +74,7 @@ TEST_F(LevelPreview, FullSizeShowsEveryTileWithTheGamesPictures) {
     }
     level.setPixel(6, 20, blue);
 
-    const sf::Image preview = drawPreview(level, art);
+    const sf::Image preview = drawPreview(level);
     ASSERT_EQ(preview.getSize(), sf::Vector2u(1500, 660));
 
     EXPECT_GT(expectPictureAt(preview, art.wall, 90, 630, "wall"), 400);
@@ -104,7 +110,7 @@ TEST_F(LevelPreview, FullSizeShowsEveryTileWithTheGamesPictures) {
 TEST_F(LevelPreview, WithoutAStartTheBotStandsInTheTopLeftCorner) {
     sf::Image level;
     level.create(8, 5, sf::Color::White); // fewer rows: the picture is still a window high
-    const sf::Image preview = drawPreview(level, art);
+    const sf::Image preview = drawPreview(level);
     ASSERT_EQ(preview.getSize(), sf::Vector2u(240, 660));
     EXPECT_GT(expectPictureAt(preview, art.bot, 0, 0, "bot"), 300);
 }
@@ -131,8 +137,31 @@ void expectNear(sf::Color got, sf::Color want, int tolerance, const char* what) 
     EXPECT_NEAR(got.b, want.b, tolerance) << what << ": " << text(got) << " vs " << text(want);
 }
 
-TEST_F(LevelPreview, AWideLevelIsScaledDownToFitKeepingItsAspect) {
-    // 1000 columns, 30,000 pixels in play: the left half empty, the right half all wall.
+TEST(LevelPreviewLayout, TheLargestWholeTileThatFitsThenStripsAtOnePixel) {
+    const struct {
+        int columns;
+        int tileSize;
+        int pictures;
+    } cases[] = {
+        {1, 30, 1},    {144, 30, 1},  {546, 30, 1},    {547, 29, 1},      {1000, 16, 1},
+        {2730, 6, 1},  {2731, 5, 1},  {16383, 1, 1},   {16384, 1, 1},     {16385, 1, 2},
+        {32768, 1, 2}, {32769, 1, 3}, {240000, 1, 15}, {2000000, 1, 123},
+    };
+    for (const auto& c : cases) {
+        const int size = previewTileSize(c.columns);
+        EXPECT_EQ(size, c.tileSize) << c.columns << " columns";
+        EXPECT_EQ(previewPictureCount(c.columns), c.pictures) << c.columns << " columns";
+        // One picture never outgrows the limit, nor would one more pixel a tile still fit.
+        if (c.pictures == 1) {
+            EXPECT_LE(c.columns * size, int(maxPreviewWidth)) << c.columns << " columns";
+            EXPECT_TRUE(size == 30 || c.columns * (size + 1) > int(maxPreviewWidth))
+                << c.columns << " columns";
+        }
+    }
+}
+
+TEST_F(LevelPreview, ALongLevelIsDrawnAtTheLargestWholeTileThatFits) {
+    // 1000 columns, 16 pixels a tile: the left half empty, the right half all wall.
     sf::Image level;
     level.create(1000, 22, sf::Color::White);
     for (unsigned row = 0; row < 22; ++row) {
@@ -140,17 +169,48 @@ TEST_F(LevelPreview, AWideLevelIsScaledDownToFitKeepingItsAspect) {
             level.setPixel(column, row, black);
         }
     }
-    const sf::Image preview = drawPreview(level, art);
-    ASSERT_EQ(preview.getSize().x, maxPreviewWidth);
-    EXPECT_EQ(preview.getSize().y, 360u); // 660 * 16384 / 30000, rounded
+    const sf::Image preview = drawPreview(level);
+    ASSERT_EQ(preview.getSize(), sf::Vector2u(16000, 352));
 
     // Seen from afar, a stretch of wall has the wall picture's mean colour...
     expectNear(meanOf(preview, 12000, 100, 200, 150), meanOf(art.wall, 0, 0, 30, 30), 4,
                "the wall half");
     // ...and a stretch of sky the mean colour of the background where it lies in the level:
-    // preview x 1000 to 1200 and y 100 to 250 are level x 1831 to 2197, y 183 to 458.
-    expectNear(meanOf(preview, 1000, 100, 200, 150), meanOf(art.background, 631, 183, 366, 275), 4,
+    // preview x 1000 to 1200 and y 100 to 250 are level x 1875 to 2250, y 188 to 469.
+    expectNear(meanOf(preview, 1000, 100, 200, 150), meanOf(art.background, 675, 188, 375, 281), 4,
                "the empty half");
+    // The wall begins on a whole tile: column 499 is preview x 7984 to 8000 (level x 14970 to
+    // 15000) and all sky, column 500 all wall.
+    expectNear(meanOf(preview, 7984, 0, 16, 352), meanOf(art.background, 570, 0, 30, 660), 4,
+               "the last empty column");
+    expectNear(meanOf(preview, 8000, 0, 16, 352), meanOf(art.wall, 0, 0, 30, 30), 4,
+               "the first wall column");
+}
+
+TEST_F(LevelPreview, ALevelTooLongForOnePictureIsDrawnInStripsAPixelATile) {
+    // Two strips: the first full, the second the 100 columns left. A wall marks the last tile
+    // of the first strip and the first of the second, the goal the level's last tile.
+    const unsigned columns = maxPreviewWidth + 100;
+    sf::Image level;
+    level.create(columns, 22, sf::Color::White);
+    level.setPixel(maxPreviewWidth - 1, 21, black);
+    level.setPixel(maxPreviewWidth, 0, black);
+    level.setPixel(columns - 1, 10, green);
+    const PreviewScene scene = previewSceneOf(level);
+    ASSERT_EQ(previewPictureCount(scene.columns), 2);
+    const sf::Image first = drawPreviewPicture(scene, art, 0);
+    const sf::Image second = drawPreviewPicture(scene, art, 1);
+    ASSERT_EQ(first.getSize(), sf::Vector2u(maxPreviewWidth, 22));
+    ASSERT_EQ(second.getSize(), sf::Vector2u(100, 22));
+
+    const sf::Color wall = meanOf(art.wall, 0, 0, 30, 30);
+    expectNear(first.getPixel(maxPreviewWidth - 1, 21), wall, 8, "the first strip's last tile");
+    expectNear(second.getPixel(0, 0), wall, 8, "the second strip's first tile");
+    // Beside them lies the background, lighter than the dark wall picture.
+    const sf::Color sky = second.getPixel(1, 0);
+    EXPECT_GT(sky.r + sky.g + sky.b, wall.r + wall.g + wall.b + 60) << text(sky);
+    const sf::Color goal = second.getPixel(99, 10);
+    EXPECT_GT(goal.g, goal.r + 100) << text(goal);
 }
 
 } // namespace
