@@ -47,6 +47,15 @@ const Tile* nearestTile(sf::Color pixel) {
     return nullptr;
 }
 
+bool isTranslucent(sf::Color pixel) {
+    return pixel.a > 0 && pixel.a < 255;
+}
+
+// A pixel of no tile that is neither see-through nor the usual empty white: a stray colour.
+bool isStray(sf::Color pixel, BlueprintTile kind) {
+    return kind == BlueprintEmpty && pixel.a != 0 && !sameRgb(pixel, emptyColor);
+}
+
 std::string rgbText(sf::Color c) {
     char text[40];
     std::snprintf(text, sizeof text, "(%d, %d, %d) #%02X%02X%02X", c.r, c.g, c.b, c.r, c.g, c.b);
@@ -195,7 +204,7 @@ LevelCheck checkBlueprint(const sf::Image& image) {
         for (int column = 0; column < s.columns; ++column) {
             const sf::Color pixel = image.getPixel(column, row);
             const BlueprintTile kind = blueprintTileOf(pixel);
-            if (pixel.a > 0 && pixel.a < 255 && translucent++ == 0) {
+            if (isTranslucent(pixel) && translucent++ == 0) {
                 translucentColumn = column;
                 translucentRow = row;
                 translucentAlpha = pixel.a;
@@ -232,7 +241,7 @@ LevelCheck checkBlueprint(const sf::Image& image) {
                 ++s.starts;
                 s.startColumn = column;
                 s.startRow = row;
-            } else if (pixel.a != 0 && !sameRgb(pixel, emptyColor)) {
+            } else if (isStray(pixel, kind)) {
                 noteStray(nearestTile(pixel) != nullptr ? near : other, pixel, column, row);
             }
         }
@@ -265,6 +274,14 @@ LevelCheck checkBlueprint(const sf::Image& image) {
         addProblem(check, false, line);
     }
     return check;
+}
+
+bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row) {
+    const sf::Color pixel = image.getPixel(column, row);
+    const BlueprintTile kind = blueprintTileOf(pixel);
+    return isTranslucent(pixel) || isStray(pixel, kind) ||
+           (kind == BlueprintTrack && column == summary.columns - 1) ||
+           (kind == BlueprintStart && (column != summary.startColumn || row != summary.startRow));
 }
 
 bool tooLargeToPlay(const LevelSummary& summary) {

@@ -70,6 +70,10 @@ constexpr int maxLevelCrates = 100000;
 
 // Checks a blueprint picture.
 LevelCheck checkBlueprint(const sf::Image& image);
+// Whether the check finds fault with the pixel at (column, row), a row the game reads: a
+// near-miss or other colour, partial transparency, a track pixel in the last column, or a
+// start that does not count. summary is the picture's own.
+bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row);
 // Whether the level can be played and won: it has a start and a goal, and is not too large.
 bool isPlayable(const LevelCheck& check);
 // Whether the level holds more tiles or crates than the game plays (see maxLevelTiles);

@@ -22,6 +22,7 @@ enum PreviewLayer : std::uint8_t {
     LayerBall = 4,
     LayerBlock = 8,
     LayerGoal = 16,
+    LayerProblem = 32, // not play's: the preview's mark
 };
 
 // Source-over, as the window blends a picture or a fill onto what is drawn already.
@@ -73,6 +74,23 @@ sf::Color pointColour(const PreviewScene& scene, const PreviewArt& art, int x, i
     return colour;
 }
 
+// Whether picture pixel (x, y), with x counted from the level's first column, shows the
+// problem mark: on a frame a tenth of the tile wide, or anywhere on a tile too small to frame.
+bool marked(const PreviewScene& scene, int size, std::uint64_t x, int y) {
+    const std::size_t column = x / unsigned(size);
+    const int row = y / size;
+    if ((scene.layers[std::size_t(row) * scene.columns + column] & LayerProblem) == 0) {
+        return false;
+    }
+    if (size < smallestFramedTile) {
+        return true;
+    }
+    const int frame = std::max(1, size / 10);
+    const int u = int(x % unsigned(size));
+    const int v = y % size;
+    return u < frame || v < frame || u >= size - frame || v >= size - frame;
+}
+
 } // namespace
 
 bool loadPreviewArt(PreviewArt& art, std::string& problem) {
@@ -95,6 +113,7 @@ PreviewScene previewSceneOf(const sf::Image& blueprint) {
     PreviewScene scene;
     scene.columns = static_cast<int>(blueprint.getSize().x);
     scene.layers.assign(static_cast<std::size_t>(scene.columns) * levelRows, 0);
+    const LevelSummary summary = checkBlueprint(blueprint).summary;
     const int rows = std::min(levelRows, static_cast<int>(blueprint.getSize().y));
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < scene.columns; ++column) {
@@ -104,11 +123,13 @@ PreviewScene previewSceneOf(const sf::Image& blueprint) {
                      : kind == BlueprintBlock ? LayerBlock
                      : kind == BlueprintGoal  ? LayerGoal
                                               : 0;
+            if (pixelHasProblem(blueprint, summary, column, row)) {
+                layers |= LayerProblem;
+            }
         }
     }
     // Tracks as the loader makes them, each ball at its track's first tile, where a restart
     // puts it.
-    const LevelSummary summary = checkBlueprint(blueprint).summary;
     for (const TrackRun& track : summary.tracks) {
         for (int column = track.firstColumn; column <= track.lastColumn; ++column) {
             scene.layers[std::size_t(track.row) * scene.columns + column] |= LayerTrack;
@@ -143,7 +164,10 @@ sf::Image drawPreviewPicture(const PreviewScene& scene, const PreviewArt& art, i
     if (size == tileSize) {
         for (unsigned y = 0; y < height; ++y) {
             for (unsigned x = 0; x < width; ++x) {
-                preview.setPixel(x, y, pointColour(scene, art, int(x), int(y)));
+                preview.setPixel(x, y,
+                                 marked(scene, size, x, int(y))
+                                     ? previewProblemMark
+                                     : pointColour(scene, art, int(x), int(y)));
             }
         }
         return preview;
@@ -158,6 +182,10 @@ sf::Image drawPreviewPicture(const PreviewScene& scene, const PreviewArt& art, i
     const std::uint64_t firstX = std::uint64_t(firstColumn) * size;
     for (unsigned y = 0; y < height; ++y) {
         for (unsigned x = 0; x < width; ++x) {
+            if (marked(scene, size, firstX + x, int(y))) {
+                preview.setPixel(x, y, previewProblemMark);
+                continue;
+            }
             int sum[4] = {0, 0, 0, 0};
             for (int j = 0; j < samples; ++j) {
                 const int levelY = std::min(levelHeight - 1, int((y + (j + 0.5) / samples) * step));

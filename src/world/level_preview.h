@@ -1,7 +1,7 @@
 // The whole level in one picture (a very long one in strips), drawn with the game's own
 // pictures the way play shows it at the start: background, walls, spike balls on their
-// faintly marked tracks, crates, the goal's green and the bot. Composed pixel by pixel on an
-// sf::Image: no window, no OpenGL.
+// faintly marked tracks, crates, the goal's green and the bot, and each tile the level check
+// finds fault with marked in magenta. Composed pixel by pixel on an sf::Image: no window.
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
@@ -27,6 +27,12 @@ constexpr unsigned maxPreviewWidth = 16384;
 const sf::Color previewGoalFill(0, 255, 0, 170);
 // The faint mark along a spike ball's track, under the ball.
 const sf::Color previewTrackFill(255, 0, 0, 45);
+// A tile the check finds fault with (see pixelHasProblem) is framed in this colour, over all
+// else, so the picture alone shows where to look; no tile colour or picture comes near it.
+const sf::Color previewProblemMark(255, 0, 255);
+// A tile drawn with fewer pixels than this is filled with the mark instead: a frame would
+// leave next to nothing inside it.
+constexpr int smallestFramedTile = 6;
 
 // A level read for its preview: what play draws on each tile at the start, and where the
 // bot stands. Read once, drawn into as many pictures as the level needs.

@@ -1,14 +1,17 @@
 // The level's preview: its size, the game's own pictures where play shows them at the start,
 // the goal's green blended over the background as the window blends it, the background
-// repeating a window's width apart, a long level drawn at fewer whole pixels a tile, and a
-// level too long for one picture drawn in strips.
+// repeating a window's width apart, a long level drawn at fewer whole pixels a tile, a
+// level too long for one picture drawn in strips, and the tiles the check faults in magenta.
 #include "support/harness.h"
+#include "support/painting.h"
 #include "world/level_preview.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +214,73 @@ TEST_F(LevelPreview, ALevelTooLongForOnePictureIsDrawnInStripsAPixelATile) {
     EXPECT_GT(sky.r + sky.g + sky.b, wall.r + wall.g + wall.b + 60) << text(sky);
     const sf::Color goal = second.getPixel(99, 10);
     EXPECT_GT(goal.g, goal.r + 100) << text(goal);
+}
+
+// Each tile the check finds fault with is framed in magenta over what lies beneath, or filled
+// where a tile is drawn too small to frame, in every picture of the preview; nothing else is.
+TEST_F(LevelPreview, MarksEachTileTheCheckFindsFaultWithInMagenta) {
+    const struct {
+        unsigned columns;
+        int tileSize;
+        bool filled; // rather than framed
+    } cases[] = {
+        {12, 30, false}, {2730, 6, false}, {2731, 5, true}, {maxPreviewWidth + 12, 1, true}};
+    const sf::Color magenta(255, 0, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns");
+        const std::vector<TilePixel> level =
+            join({run(0, c.columns - 1, 21, black), {{1, 20, blue}, {c.columns - 3, 20, green}}});
+        const std::vector<TilePixel> faults = {
+            {4, 4, {254, 0, 0}},     // a near-miss red
+            {6, 15, {0, 128, 0}},    // a colour of no tile
+            {c.columns - 1, 9, red}, // a track pixel in the last column, ignored
+            {2, 3, blue},            // a start before the one that counts
+            {8, 21, {0, 0, 0, 200}}, // a partly transparent wall
+        };
+        const auto faulty = [&](unsigned column, unsigned row) {
+            return std::any_of(faults.begin(), faults.end(), [&](const TilePixel& p) {
+                return p.column == column && p.row == row;
+            });
+        };
+        ASSERT_EQ(previewTileSize(int(c.columns)), c.tileSize);
+        const int size = c.tileSize;
+        const PreviewScene scene = previewSceneOf(paint(c.columns, 22, join({level, faults})));
+        for (int index = 0; index < previewPictureCount(int(c.columns)); ++index) {
+            const sf::Image got = drawPreviewPicture(scene, art, index);
+            // At full size the same level without its faults is what lies beneath the frames
+            // (smaller, it takes seconds to draw: there only the magenta is looked at).
+            const sf::Image beneath =
+                size == 30 ? drawPreviewPicture(previewSceneOf(paint(c.columns, 22, level)), art, 0)
+                           : got;
+            for (unsigned y = 0; y < got.getSize().y; ++y) {
+                for (unsigned x = 0; x < got.getSize().x; ++x) {
+                    const unsigned column = index * maxPreviewWidth + x / size;
+                    const int u = int(x) % size;
+                    const int v = int(y) % size;
+                    const bool edge = u == 0 || v == 0 || u == size - 1 || v == size - 1;
+                    const bool centre = u == size / 2 && v == size / 2;
+                    const sf::Color pixel = got.getPixel(x, y);
+                    const char* wrong = nullptr;
+                    if (!faulty(column, y / size)) {
+                        if (pixel == magenta || pixel != beneath.getPixel(x, y)) {
+                            wrong = "a tile with nothing wrong changed";
+                        }
+                    } else if (c.filled || edge) {
+                        if (pixel != magenta) {
+                            wrong = c.filled ? "not filled" : "not framed";
+                        }
+                    } else if (centre && (pixel == magenta || pixel != beneath.getPixel(x, y))) {
+                        wrong = "the middle of a framed tile does not show what lies beneath";
+                    }
+                    if (wrong != nullptr) {
+                        ADD_FAILURE() << wrong << ": picture " << index + 1 << " at (" << x << ", "
+                                      << y << ") is " << text(pixel);
+                        return;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
