@@ -41,7 +41,9 @@ const char* const help =
     "the new level over. What is wrong with a level is told on standard error.\n"
     "\n"
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
-    "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png, and exit\n"
+    "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png (past 16384\n"
+    "                         columns, in strips OUT-1.png, OUT-2.png...), each tile that\n"
+    "                         --check finds fault with marked in magenta, and exit\n"
     "      --record RUN.txt   play, and write everything that happens to RUN.txt\n"
     "      --replay RUN.txt   show the run in RUN.txt as it was played; any key takes over\n"
     "      --verify RUN.txt   play RUN.txt on LEVEL with no window, as fast as it goes, and\n"
@@ -116,6 +118,15 @@ int checkLevel(const std::string& path, std::ostream& out) {
     return exitDone;
 }
 
+// Writes a picture as PNG, in silence: SFML's own words for a failed save would make a
+// second line, and ours names the file.
+bool savePicture(const sf::Image& picture, const std::string& path) {
+    std::streambuf* const sfmlErrors = sf::err().rdbuf(nullptr);
+    const bool saved = picture.saveToFile(path);
+    sf::err().rdbuf(sfmlErrors);
+    return saved;
+}
+
 int previewLevel(const std::string& path, const std::string& target, std::ostream& out,
                  std::ostream& err) {
     sf::Image blueprint;
@@ -131,16 +142,32 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
         err << problem << "\n";
         return exitFailed;
     }
-    const sf::Image preview = drawPreview(blueprint, art);
-    // SFML's own words for a failed save would make a second line; ours names the file.
-    std::streambuf* const sfmlErrors = sf::err().rdbuf(nullptr);
-    const bool saved = preview.saveToFile(target);
-    sf::err().rdbuf(sfmlErrors);
-    if (!saved) {
-        err << "kelvane: \"" << target << "\": cannot be written\n";
-        return exitFailed;
+    const PreviewScene scene = previewSceneOf(blueprint);
+    blueprint = sf::Image(); // a long level's picture is large, and no longer needed
+    // A level too long for one picture goes into OUT-1.png, OUT-2.png and so on.
+    const int pictures = previewPictureCount(scene.columns);
+    const std::string stem = target.substr(0, target.size() - 4);
+    const auto fileOf = [&](int index) {
+        return pictures == 1 ? target : stem + "-" + std::to_string(index + 1) + ".png";
+    };
+    for (int index = 0; index < pictures; ++index) {
+        const sf::Image preview = drawPreviewPicture(scene, art, index);
+        if (!savePicture(preview, fileOf(index))) {
+            err << "kelvane: \"" << fileOf(index) << "\": cannot be written\n";
+            return exitFailed;
+        }
+        out << fileOf(index) << ": " << preview.getSize().x << " x " << preview.getSize().y
+            << " pixels\n";
     }
-    out << target << ": " << preview.getSize().x << " x " << preview.getSize().y << " pixels\n";
+    if (pictures > 1) {
+        err << describeImageProblem(
+                   path, std::to_string(scene.columns) +
+                             " columns, too long for one picture: drawn at 1 pixel a tile, " +
+                             std::to_string(maxPreviewWidth) + " columns a picture, into \"" +
+                             fileOf(0) + (pictures == 2 ? "\" and \"" : "\" to \"") +
+                             fileOf(pictures - 1) + "\"")
+            << "\n";
+    }
     return exitDone;
 }
 

@@ -47,6 +47,15 @@ const Tile* nearestTile(sf::Color pixel) {
     return nullptr;
 }
 
+bool isTranslucent(sf::Color pixel) {
+    return pixel.a > 0 && pixel.a < 255;
+}
+
+// A pixel of no tile that is neither see-through nor the usual empty white: a stray colour.
+bool isStray(sf::Color pixel, BlueprintTile kind) {
+    return kind == BlueprintEmpty && pixel.a != 0 && !sameRgb(pixel, emptyColor);
+}
+
 std::string rgbText(sf::Color c) {
     char text[40];
     std::snprintf(text, sizeof text, "(%d, %d, %d) #%02X%02X%02X", c.r, c.g, c.b, c.r, c.g, c.b);
@@ -91,6 +100,11 @@ void noteStray(StrayColours& strays, sf::Color colour, int column, int row) {
     } else {
         ++strays.list[found->second].count;
     }
+}
+
+// The line that counts what a list leaves out: "and 1 more problem", "and 7 more problems".
+std::string andMore(std::size_t more, const char* one, const char* many) {
+    return "and " + std::to_string(more) + " more " + (more == 1 ? one : many);
 }
 
 void addProblem(LevelCheck& check, bool fatal, const std::string& text) {
@@ -190,7 +204,7 @@ LevelCheck checkBlueprint(const sf::Image& image) {
         for (int column = 0; column < s.columns; ++column) {
             const sf::Color pixel = image.getPixel(column, row);
             const BlueprintTile kind = blueprintTileOf(pixel);
-            if (pixel.a > 0 && pixel.a < 255 && translucent++ == 0) {
+            if (isTranslucent(pixel) && translucent++ == 0) {
                 translucentColumn = column;
                 translucentRow = row;
                 translucentAlpha = pixel.a;
@@ -227,7 +241,7 @@ LevelCheck checkBlueprint(const sf::Image& image) {
                 ++s.starts;
                 s.startColumn = column;
                 s.startRow = row;
-            } else if (pixel.a != 0 && !sameRgb(pixel, emptyColor)) {
+            } else if (isStray(pixel, kind)) {
                 noteStray(nearestTile(pixel) != nullptr ? near : other, pixel, column, row);
             }
         }
@@ -262,6 +276,14 @@ LevelCheck checkBlueprint(const sf::Image& image) {
     return check;
 }
 
+bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row) {
+    const sf::Color pixel = image.getPixel(column, row);
+    const BlueprintTile kind = blueprintTileOf(pixel);
+    return isTranslucent(pixel) || isStray(pixel, kind) ||
+           (kind == BlueprintTrack && column == summary.columns - 1) ||
+           (kind == BlueprintStart && (column != summary.startColumn || row != summary.startRow));
+}
+
 bool tooLargeToPlay(const LevelSummary& summary) {
     return tilesOf(summary) > maxLevelTiles || summary.blocks > maxLevelCrates;
 }
@@ -275,9 +297,7 @@ std::vector<std::string> problemLines(const std::vector<LevelProblem>& problems)
     std::vector<std::string> lines;
     for (const LevelProblem& problem : problems) {
         if (lines.size() == shownProblemLimit) {
-            const std::size_t more = problems.size() - shownProblemLimit;
-            lines.push_back("and " + std::to_string(more) +
-                            (more == 1 ? " more problem" : " more problems"));
+            lines.push_back(andMore(problems.size() - shownProblemLimit, "problem", "problems"));
             break;
         }
         lines.push_back(problem.text);
@@ -300,7 +320,14 @@ std::string describeLevel(const LevelSummary& s) {
     text += "goal tiles:  " + std::to_string(s.goalTiles) + "\n";
     text += "crates:      " + std::to_string(s.blocks) + "\n";
     text += "spike balls: " + std::to_string(s.tracks.size()) + "\n";
-    for (const TrackRun& track : s.tracks) {
+    // A long level has thousands of balls; a list of them all would bury the rest.
+    for (std::size_t i = 0; i < s.tracks.size(); ++i) {
+        if (i == shownTrackLimit) {
+            text += "  " + andMore(s.tracks.size() - shownTrackLimit, "spike ball", "spike balls") +
+                    "\n";
+            break;
+        }
+        const TrackRun& track = s.tracks[i];
         text += "  row " + std::to_string(track.row) + ", columns " +
                 std::to_string(track.firstColumn) + " to " + std::to_string(track.lastColumn) +
                 "\n";

@@ -59,6 +59,8 @@ struct LevelCheck {
 constexpr int nearColourReach = 24;
 // The most problem lines a report shows; the rest are counted in one last line.
 constexpr std::size_t shownProblemLimit = 10;
+// The most spike-ball tracks a summary lists; the rest are counted in one last line.
+constexpr std::size_t shownTrackLimit = 20;
 
 // The largest level the game plays. Every tick tests each goal tile, moves each spike ball
 // and lets each crate fall, and every tile is kept in memory: these keep a tick short, so a
@@ -68,6 +70,10 @@ constexpr int maxLevelCrates = 100000;
 
 // Checks a blueprint picture.
 LevelCheck checkBlueprint(const sf::Image& image);
+// Whether the check finds fault with the pixel at (column, row), a row the game reads: a
+// near-miss or other colour, partial transparency, a track pixel in the last column, or a
+// start that does not count. summary is the picture's own.
+bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row);
 // Whether the level can be played and won: it has a start and a goal, and is not too large.
 bool isPlayable(const LevelCheck& check);
 // Whether the level holds more tiles or crates than the game plays (see maxLevelTiles);
@@ -77,5 +83,6 @@ bool tooLargeToPlay(const LevelSummary& summary);
 std::vector<std::string> problemLines(const std::vector<LevelProblem>& problems);
 // Writes the problem lines to out, each as `kelvane: "path": ...`; a good level writes nothing.
 void reportLevelProblems(const std::string& path, const LevelCheck& check, std::ostream& out);
-// What a level holds, in a few lines for its painter (kelvane --check).
+// What a level holds, in a few lines for its painter (kelvane --check): at most
+// shownTrackLimit tracks, then "and N more spike balls".
 std::string describeLevel(const LevelSummary& summary);

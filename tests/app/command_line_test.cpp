@@ -1,6 +1,6 @@
 // The command line as main hands it over: --check's report and exit codes on a few small
-// levels, the preview written as a PNG, the help and the version, mistakes answered with exit
-// code 2, and the level a plain argument puts in play.
+// levels, the preview written as a PNG (a long level's as strips), the help and the version,
+// mistakes answered with exit code 2, and the level a plain argument puts in play.
 #include "app/command_line.h"
 #include "resources/image_file.h"
 #include "world/level.h"
@@ -254,6 +254,47 @@ TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
     EXPECT_EQ(unwritable.code, exitFailed);
     EXPECT_NE(unwritable.err.find("dir.png\": cannot be written"), std::string::npos)
         << unwritable.err;
+}
+
+// Past 16384 columns the preview goes into strips a pixel a tile, OUT-1.png, OUT-2.png...,
+// and standard error says so; OUT.png itself is not written.
+TEST(CommandLine, PreviewOfALevelTooLongForOnePictureIsWrittenInStrips) {
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const unsigned columns = 2 * 16384 + 1;
+    sf::Image level;
+    level.create(columns, 22, sf::Color::White);
+    for (unsigned c = 0; c < columns; ++c) {
+        level.setPixel(c, 21, sf::Color::Black);
+    }
+    level.setPixel(1, 20, sf::Color(0, 0, 255));
+    level.setPixel(columns - 2, 20, sf::Color(0, 255, 0));
+    const std::string path = (scratch.path / "long.png").string();
+    ASSERT_TRUE(level.saveToFile(path));
+
+    const fs::path look = scratch.path / "look.png";
+    const Outcome drawn = run({"--preview", look.string(), path});
+    EXPECT_EQ(drawn.code, exitDone) << drawn.err;
+    const struct {
+        const char* name;
+        unsigned width;
+    } strips[] = {{"look-1.png", 16384}, {"look-2.png", 16384}, {"look-3.png", 1}};
+    std::string listed;
+    for (const auto& strip : strips) {
+        const std::string file = (scratch.path / strip.name).string();
+        listed += file + ": " + std::to_string(strip.width) + " x 22 pixels\n";
+        sf::Image picture;
+        std::string problem;
+        ASSERT_TRUE(readPngFile(file, picture, problem)) << file << ": " << problem;
+        EXPECT_EQ(picture.getSize(), sf::Vector2u(strip.width, 22)) << file;
+    }
+    EXPECT_EQ(drawn.out, listed);
+    EXPECT_FALSE(fs::exists(look));
+    EXPECT_EQ(drawn.err, "kelvane: \"" + path +
+                             "\": 32769 columns, too long for one picture: drawn at 1 pixel a "
+                             "tile, 16384 columns a picture, into \"" +
+                             (scratch.path / "look-1.png").string() + "\" to \"" +
+                             (scratch.path / "look-3.png").string() + "\"\n");
 }
 
 } // namespace

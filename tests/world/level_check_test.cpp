@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +31,8 @@ std::vector<TilePixel> playable(unsigned width) {
     return join({run(0, width - 1, 21, black), {{1, 20, blue}, {width - 1, 20, green}}});
 }
 
+using Place = std::pair<unsigned, unsigned>; // column, row
+
 struct CheckCase {
     const char* name;
     unsigned width, height;
@@ -37,6 +40,7 @@ struct CheckCase {
     std::vector<TilePixel> pixels;
     std::vector<std::string> lines; // problemLines, in order
     bool playable;
+    std::vector<Place> marked = {}; // the pixels those lines find fault with, in any order
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) {
@@ -71,6 +75,14 @@ std::vector<std::string> thirteenGreyLines() {
     return lines;
 }
 
+std::vector<Place> thirteenGreyPlaces() {
+    std::vector<Place> places;
+    for (unsigned i = 0; i < 13; ++i) {
+        places.push_back({i, 5});
+    }
+    return places;
+}
+
 class LevelCheckTable : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(LevelCheckTable, SaysWhatIsWrongOncePerFault) {
@@ -78,6 +90,25 @@ TEST_P(LevelCheckTable, SaysWhatIsWrongOncePerFault) {
     const LevelCheck check = checkBlueprint(paint(c));
     EXPECT_EQ(problemLines(check.problems), c.lines);
     EXPECT_EQ(isPlayable(check), c.playable);
+}
+
+// The pixels a preview marks are those the lines find fault with, every one of them.
+TEST_P(LevelCheckTable, FindsFaultWithEachPixelItSpeaksOf) {
+    const CheckCase& c = GetParam();
+    const sf::Image image = paint(c);
+    const LevelSummary summary = checkBlueprint(image).summary;
+    std::vector<Place> marked;
+    for (unsigned row = 0; row < std::min(c.height, 22u); ++row) {
+        for (unsigned column = 0; column < c.width; ++column) {
+            if (pixelHasProblem(image, summary, int(column), int(row))) {
+                marked.push_back({column, row});
+            }
+        }
+    }
+    std::vector<Place> want = c.marked;
+    std::sort(want.begin(), want.end());
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(marked, want);
 }
 
 // The summary counts what the loader builds from the same picture, track by track.
@@ -150,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                   sf::Color::White,
                   join({playable(12), {{9, 3, blue}, {4, 20, blue}}}),
                   {"3 starts: the last in scan order counts, at column 4, row 20"},
-                  true},
+                  true,
+                  {{9, 3}, {1, 20}}},
         CheckCase{"NearColoursOncePerColourWithWhatTheyMeant",
                   12,
                   22,
@@ -177,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                    // ImageMagick's "green": too far from the goal's to guess.
                    "other colour (0, 128, 0) #008000 at column 6, row 6: not a tile colour, read "
                    "as empty"},
-                  true},
+                  true,
+                  {{7, 2}, {3, 4}, {8, 5}, {0, 3}, {5, 6}, {6, 6}, {2, 7}, {1, 8}}},
         CheckCase{"JustOutOfReachIsAnotherColour",
                   12,
                   22,
@@ -187,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "as empty",
                    "other colour (255, 255, 254) #FFFFFE at column 3, row 3: not a tile colour, "
                    "read as empty"},
-                  true},
+                  true,
+                  {{2, 2}, {3, 3}}},
         CheckCase{"PartlyTransparentOnceForAll",
                   12,
                   22,
@@ -195,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                   join({playable(12), {{5, 3, {0, 0, 0, 200}}, {6, 9, {255, 255, 255, 1}}}}),
                   {"partly transparent pixel (alpha 200) at column 5, row 3 and 1 more pixel: "
                    "transparency is ignored, read by colour alone"},
-                  true},
+                  true,
+                  {{5, 3}, {6, 9}}},
         CheckCase{"TrackPixelsInTheLastColumn",
                   12,
                   22,
@@ -205,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "never reaches into the last column)",
                    "spike-ball track at column 11, row 9 is in the last column: ignored (a track "
                    "never reaches into the last column)"},
-                  true},
+                  true,
+                  {{11, 4}, {11, 9}}},
         CheckCase{"FewerRows",
                   8,
                   15,
@@ -230,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "no goal (green (0, 255, 0) #00FF00): the level cannot be won"},
                   false},
         CheckCase{"AtMostTenLines", 20, 22, sf::Color::White, thirteenGreys(), thirteenGreyLines(),
-                  true}),
+                  true, thirteenGreyPlaces()}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST(LevelCheck, SummaryListsTracksInTheLoadersOrderAndTheStartThatCounts) {
@@ -256,6 +292,34 @@ TEST(LevelCheck, SummaryListsTracksInTheLoadersOrderAndTheStartThatCounts) {
     EXPECT_NE(describeLevel(checkBlueprint(image).summary)
                   .find("start:       none (the bot appears at the window's top-left corner)\n"),
               std::string::npos);
+}
+
+// A long level holds thousands of balls: the summary lists the first ones and counts the rest.
+TEST(LevelCheck, SummaryListsTheFirstTwentyTracksAndCountsTheRest) {
+    const struct {
+        unsigned balls;
+        std::string rest; // the line after the listed tracks
+    } cases[] = {
+        {20, ""},
+        {21, "  and 1 more spike ball\n"},
+        {2500, "  and 2480 more spike balls\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TilePixel> balls; // one-tile tracks two columns apart in row 5
+        std::string listed;
+        for (unsigned i = 0; i < c.balls; ++i) {
+            balls.push_back({2 * i, 5, red});
+            if (i < 20) {
+                listed += "  row 5, columns " + std::to_string(2 * i) + " to " +
+                          std::to_string(2 * i) + "\n";
+            }
+        }
+        const std::string text =
+            describeLevel(checkBlueprint(paint(2 * c.balls + 2, 22, balls)).summary);
+        const std::string want = "spike balls: " + std::to_string(c.balls) + "\n" + listed +
+                                 c.rest + "start:       none";
+        EXPECT_NE(text.find(want), std::string::npos) << c.balls << " balls:\n" << text;
+    }
 }
 
 TEST(LevelCheck, ReportPrefixesEachLineWithTheFileAndAGoodLevelSaysNothing) {

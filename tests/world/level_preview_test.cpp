@@ -1,13 +1,17 @@
 // The level's preview: its size, the game's own pictures where play shows them at the start,
 // the goal's green blended over the background as the window blends it, the background
-// repeating a window's width apart, and a level too wide for one picture scaled down.
+// repeating a window's width apart, a long level drawn at fewer whole pixels a tile, a
+// level too long for one picture drawn in strips, and the tiles the check faults in magenta.
 #include "support/harness.h"
+#include "support/painting.h"
 #include "world/level_preview.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,11 @@ class LevelPreview : public ::testing::Test {
         resetWithoutWindow(); // back in the source tree from any fixture level's folder
         std::string problem;
         ASSERT_TRUE(loadPreviewArt(art, problem)) << problem;
+    }
+
+    // The level's one picture, or the first of its strips.
+    sf::Image drawPreview(const sf::Image& level, int index = 0) {
+        return drawPreviewPicture(previewSceneOf(level), art, index);
     }
 
     // How many opaque pixels of the picture appear unchanged with its corner at (x, y); a
@@ -68,7 +77,7 @@ TEST_F(LevelPreview, FullSizeShowsEveryTileWithTheGamesPictures) {
     }
     level.setPixel(6, 20, blue);
 
-    const sf::Image preview = drawPreview(level, art);
+    const sf::Image preview = drawPreview(level);
     ASSERT_EQ(preview.getSize(), sf::Vector2u(1500, 660));
 
     EXPECT_GT(expectPictureAt(preview, art.wall, 90, 630, "wall"), 400);
@@ -104,7 +113,7 @@ TEST_F(LevelPreview, FullSizeShowsEveryTileWithTheGamesPictures) {
 TEST_F(LevelPreview, WithoutAStartTheBotStandsInTheTopLeftCorner) {
     sf::Image level;
     level.create(8, 5, sf::Color::White); // fewer rows: the picture is still a window high
-    const sf::Image preview = drawPreview(level, art);
+    const sf::Image preview = drawPreview(level);
     ASSERT_EQ(preview.getSize(), sf::Vector2u(240, 660));
     EXPECT_GT(expectPictureAt(preview, art.bot, 0, 0, "bot"), 300);
 }
@@ -131,8 +140,31 @@ void expectNear(sf::Color got, sf::Color want, int tolerance, const char* what) 
     EXPECT_NEAR(got.b, want.b, tolerance) << what << ": " << text(got) << " vs " << text(want);
 }
 
-TEST_F(LevelPreview, AWideLevelIsScaledDownToFitKeepingItsAspect) {
-    // 1000 columns, 30,000 pixels in play: the left half empty, the right half all wall.
+TEST(LevelPreviewLayout, TheLargestWholeTileThatFitsThenStripsAtOnePixel) {
+    const struct {
+        int columns;
+        int tileSize;
+        int pictures;
+    } cases[] = {
+        {1, 30, 1},    {144, 30, 1},  {546, 30, 1},    {547, 29, 1},      {1000, 16, 1},
+        {2730, 6, 1},  {2731, 5, 1},  {16383, 1, 1},   {16384, 1, 1},     {16385, 1, 2},
+        {32768, 1, 2}, {32769, 1, 3}, {240000, 1, 15}, {2000000, 1, 123},
+    };
+    for (const auto& c : cases) {
+        const int size = previewTileSize(c.columns);
+        EXPECT_EQ(size, c.tileSize) << c.columns << " columns";
+        EXPECT_EQ(previewPictureCount(c.columns), c.pictures) << c.columns << " columns";
+        // One picture never outgrows the limit, nor would one more pixel a tile still fit.
+        if (c.pictures == 1) {
+            EXPECT_LE(c.columns * size, int(maxPreviewWidth)) << c.columns << " columns";
+            EXPECT_TRUE(size == 30 || c.columns * (size + 1) > int(maxPreviewWidth))
+                << c.columns << " columns";
+        }
+    }
+}
+
+TEST_F(LevelPreview, ALongLevelIsDrawnAtTheLargestWholeTileThatFits) {
+    // 1000 columns, 16 pixels a tile: the left half empty, the right half all wall.
     sf::Image level;
     level.create(1000, 22, sf::Color::White);
     for (unsigned row = 0; row < 22; ++row) {
@@ -140,17 +172,115 @@ TEST_F(LevelPreview, AWideLevelIsScaledDownToFitKeepingItsAspect) {
             level.setPixel(column, row, black);
         }
     }
-    const sf::Image preview = drawPreview(level, art);
-    ASSERT_EQ(preview.getSize().x, maxPreviewWidth);
-    EXPECT_EQ(preview.getSize().y, 360u); // 660 * 16384 / 30000, rounded
+    const sf::Image preview = drawPreview(level);
+    ASSERT_EQ(preview.getSize(), sf::Vector2u(16000, 352));
 
     // Seen from afar, a stretch of wall has the wall picture's mean colour...
     expectNear(meanOf(preview, 12000, 100, 200, 150), meanOf(art.wall, 0, 0, 30, 30), 4,
                "the wall half");
     // ...and a stretch of sky the mean colour of the background where it lies in the level:
-    // preview x 1000 to 1200 and y 100 to 250 are level x 1831 to 2197, y 183 to 458.
-    expectNear(meanOf(preview, 1000, 100, 200, 150), meanOf(art.background, 631, 183, 366, 275), 4,
+    // preview x 1000 to 1200 and y 100 to 250 are level x 1875 to 2250, y 188 to 469.
+    expectNear(meanOf(preview, 1000, 100, 200, 150), meanOf(art.background, 675, 188, 375, 281), 4,
                "the empty half");
+    // The wall begins on a whole tile: column 499 is preview x 7984 to 8000 (level x 14970 to
+    // 15000) and all sky, column 500 all wall.
+    expectNear(meanOf(preview, 7984, 0, 16, 352), meanOf(art.background, 570, 0, 30, 660), 4,
+               "the last empty column");
+    expectNear(meanOf(preview, 8000, 0, 16, 352), meanOf(art.wall, 0, 0, 30, 30), 4,
+               "the first wall column");
+}
+
+TEST_F(LevelPreview, ALevelTooLongForOnePictureIsDrawnInStripsAPixelATile) {
+    // Two strips: the first full, the second the 100 columns left. A wall marks the last tile
+    // of the first strip and the first of the second, the goal the level's last tile.
+    const unsigned columns = maxPreviewWidth + 100;
+    sf::Image level;
+    level.create(columns, 22, sf::Color::White);
+    level.setPixel(maxPreviewWidth - 1, 21, black);
+    level.setPixel(maxPreviewWidth, 0, black);
+    level.setPixel(columns - 1, 10, green);
+    const PreviewScene scene = previewSceneOf(level);
+    ASSERT_EQ(previewPictureCount(scene.columns), 2);
+    const sf::Image first = drawPreviewPicture(scene, art, 0);
+    const sf::Image second = drawPreviewPicture(scene, art, 1);
+    ASSERT_EQ(first.getSize(), sf::Vector2u(maxPreviewWidth, 22));
+    ASSERT_EQ(second.getSize(), sf::Vector2u(100, 22));
+
+    const sf::Color wall = meanOf(art.wall, 0, 0, 30, 30);
+    expectNear(first.getPixel(maxPreviewWidth - 1, 21), wall, 8, "the first strip's last tile");
+    expectNear(second.getPixel(0, 0), wall, 8, "the second strip's first tile");
+    // Beside them lies the background, lighter than the dark wall picture.
+    const sf::Color sky = second.getPixel(1, 0);
+    EXPECT_GT(sky.r + sky.g + sky.b, wall.r + wall.g + wall.b + 60) << text(sky);
+    const sf::Color goal = second.getPixel(99, 10);
+    EXPECT_GT(goal.g, goal.r + 100) << text(goal);
+}
+
+// Each tile the check finds fault with is framed in magenta over what lies beneath, or filled
+// where a tile is drawn too small to frame, in every picture of the preview; nothing else is.
+TEST_F(LevelPreview, MarksEachTileTheCheckFindsFaultWithInMagenta) {
+    const struct {
+        unsigned columns;
+        int tileSize;
+        bool filled; // rather than framed
+    } cases[] = {
+        {12, 30, false}, {2730, 6, false}, {2731, 5, true}, {maxPreviewWidth + 12, 1, true}};
+    const sf::Color magenta(255, 0, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns");
+        const std::vector<TilePixel> level =
+            join({run(0, c.columns - 1, 21, black), {{1, 20, blue}, {c.columns - 3, 20, green}}});
+        const std::vector<TilePixel> faults = {
+            {4, 4, {254, 0, 0}},     // a near-miss red
+            {6, 15, {0, 128, 0}},    // a colour of no tile
+            {c.columns - 1, 9, red}, // a track pixel in the last column, ignored
+            {2, 3, blue},            // a start before the one that counts
+            {8, 21, {0, 0, 0, 200}}, // a partly transparent wall
+        };
+        const auto faulty = [&](unsigned column, unsigned row) {
+            return std::any_of(faults.begin(), faults.end(), [&](const TilePixel& p) {
+                return p.column == column && p.row == row;
+            });
+        };
+        ASSERT_EQ(previewTileSize(int(c.columns)), c.tileSize);
+        const int size = c.tileSize;
+        const PreviewScene scene = previewSceneOf(paint(c.columns, 22, join({level, faults})));
+        for (int index = 0; index < previewPictureCount(int(c.columns)); ++index) {
+            const sf::Image got = drawPreviewPicture(scene, art, index);
+            // At full size the same level without its faults is what lies beneath the frames
+            // (smaller, it takes seconds to draw: there only the magenta is looked at).
+            const sf::Image beneath =
+                size == 30 ? drawPreviewPicture(previewSceneOf(paint(c.columns, 22, level)), art, 0)
+                           : got;
+            for (unsigned y = 0; y < got.getSize().y; ++y) {
+                for (unsigned x = 0; x < got.getSize().x; ++x) {
+                    const unsigned column = index * maxPreviewWidth + x / size;
+                    const int u = int(x) % size;
+                    const int v = int(y) % size;
+                    const bool edge = u == 0 || v == 0 || u == size - 1 || v == size - 1;
+                    const bool centre = u == size / 2 && v == size / 2;
+                    const sf::Color pixel = got.getPixel(x, y);
+                    const char* wrong = nullptr;
+                    if (!faulty(column, y / size)) {
+                        if (pixel == magenta || pixel != beneath.getPixel(x, y)) {
+                            wrong = "a tile with nothing wrong changed";
+                        }
+                    } else if (c.filled || edge) {
+                        if (pixel != magenta) {
+                            wrong = c.filled ? "not filled" : "not framed";
+                        }
+                    } else if (centre && (pixel == magenta || pixel != beneath.getPixel(x, y))) {
+                        wrong = "the middle of a framed tile does not show what lies beneath";
+                    }
+                    if (wrong != nullptr) {
+                        ADD_FAILURE() << wrong << ": picture " << index + 1 << " at (" << x << ", "
+                                      << y << ") is " << text(pixel);
+                        return;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
