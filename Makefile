@@ -64,17 +64,17 @@ deps-package:
 	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
 
 # Installs the game, its data, desktop entry, icons and manual under PREFIX (DESTDIR is
-# honoured). Only the program and the icons are built for it.
+# honoured). Only the program, the icons and the compressed manual page are built for it.
 PREFIX ?= /usr/local
 install: deps-play
 	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons kelvane_manual
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # Makes the Debian package $(BUILD)/kelvane_VERSION_ARCH.deb of that same install.
 package: deps-package
 	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane kelvane_icons kelvane_manual
 	cd $(BUILD) && cpack -G DEB
 
 deps-fuzz:

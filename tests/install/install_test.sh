@@ -27,22 +27,39 @@ pass() {
 
 icon_sizes="32 64 128 256"
 
-# What an install holds, relative to its prefix, one path a line, sorted. The game's
-# data is whatever its source folders hold; the rest is named here.
+# The game's data as shipped: the files git tracks in its source folders (outside a git
+# checkout, whatever the folders hold).
+shipped_data() {
+    if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git -C "$source" ls-files -- assets "level editor"
+    else
+        (cd "$source" && find assets "level editor" -type f)
+    fi
+}
+
+# What an install holds, relative to its prefix, one path a line, sorted.
 expected_files() {
     {
         echo bin/kelvane
-        (cd "$source" && find assets "level editor" -type f) | sed 's|^|share/kelvane/|'
+        shipped_data | sed 's|^|share/kelvane/|'
         echo "share/applications/$app_id.desktop"
         for size in $icon_sizes; do
             echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
         done
         echo "share/metainfo/$app_id.metainfo.xml"
-        echo share/man/man6/kelvane.6
-        for doc in README.md LICENSE arial.ttf-LICENSE.txt; do
+        echo share/man/man6/kelvane.6.gz
+        for doc in README.md LICENSE arial.ttf-LICENSE.txt copyright; do
             echo "share/doc/kelvane/$doc"
         done
     } | LC_ALL=C sort
+}
+
+# A level maker's own file beside the shipped ones in the clone, as after painting a level:
+# never installed. It is removed however the script ends.
+stray="$source/level editor/my own level $$.png"
+put_stray_file() {
+    trap 'rm -rf "$scratch"; rm -f "$stray"' EXIT
+    cp "$source/level editor/template.png" "$stray"
 }
 
 # Compares two sorted lists of paths and names what is missing and what is extra.
@@ -68,6 +85,7 @@ install_into() { # prefix
 # right sizes, and the names in the desktop entry and the metadata pointing at each other.
 check_layout() {
     prefix=$scratch/prefix
+    put_stray_file
     install_into "$prefix"
     expected_files >"$scratch/expected"
     (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/actual"
@@ -84,7 +102,7 @@ check_layout() {
 
     # The data and the documents are the source's files, byte for byte.
     before=$failures
-    (cd "$source" && find assets "level editor" -type f) >"$scratch/data"
+    shipped_data >"$scratch/data"
     while IFS= read -r file; do
         cmp -s "$source/$file" "$prefix/share/kelvane/$file" ||
             fail "share/kelvane/$file is not the source's $file"
@@ -168,8 +186,13 @@ check_metadata() {
         fail "appstreamcli validate-tree (exit $status)"
     fi
 
-    page=$prefix/share/man/man6/kelvane.6
-    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+    page=$prefix/share/man/man6/kelvane.6.gz
+    if gzip -t "$page" 2>/dev/null; then
+        pass "the manual page is compressed with gzip"
+    else
+        fail "the manual page is not a gzip file"
+    fi
+    warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
     if [ -z "$warnings" ]; then
         pass "groff -ww reads the manual page without a warning"
     else
@@ -200,6 +223,7 @@ check_metadata() {
 
 # The Debian package: the same files under /usr, sane modes, and its control fields.
 check_package() {
+    put_stray_file
     if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1; then
         cat "$scratch/cpack.log"
         fail "cpack"
