@@ -115,9 +115,9 @@ tsan: deps-test
 gallery: deps-test build
 	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
 
-# What the bench needs: the virtual X server with software OpenGL, xdotool for the real
-# game's keys, and the X DAMAGE library to count its window updates.
-BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri xdotool libxdamage-dev
+# What the bench needs: the virtual X server with software OpenGL, the XTest library for
+# the real game's keys, and the X DAMAGE library to count its window updates.
+BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri libxtst-dev libxdamage-dev
 
 # CPU per tick on the play, pause and title screens, in-process and of the real game in real
 # time (software OpenGL under Xvfb); BENCH_SECONDS and friends set the durations.
