@@ -12,8 +12,8 @@ JOBS       ?= $(shell nproc)
 # What building and playing needs.
 PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev libpng-dev
 # What testing needs on top: GoogleTest, the virtual X server with Mesa's software
-# OpenGL, and the tools the end-to-end tests drive the game with.
-TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri xdotool x11-utils \
+# OpenGL, and the XTest library the end-to-end tests and the soak press keys with.
+TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri libxtst-dev x11-utils \
 	clang libclang-rt-14-dev
 # The blueprint fuzzer: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev
@@ -116,9 +116,9 @@ tsan: deps-test
 gallery: deps-test build
 	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
 
-# What the bench needs: the virtual X server with software OpenGL, xdotool for the real
-# game's keys, and the X DAMAGE library to count its window updates.
-BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri xdotool libxdamage-dev
+# What the bench needs: the virtual X server with software OpenGL, the XTest library for
+# the real game's keys, and the X DAMAGE library to count its window updates.
+BENCH_PACKAGES := $(PLAY_PACKAGES) xvfb xauth libgl1-mesa-dri libxtst-dev libxdamage-dev
 
 # CPU per tick on the play, pause and title screens, in-process and of the real game in real
 # time (software OpenGL under Xvfb); BENCH_SECONDS and friends set the durations.

@@ -99,10 +99,6 @@ void closeBenchWindow() {
     window.reset();
 }
 
-unsigned long benchWindowId() {
-    return window != nullptr ? static_cast<unsigned long>(window->getSystemHandle()) : 0;
-}
-
 bool enterLevel(const BenchLevel& level, std::string& error) {
     std::error_code folderError;
     fs::current_path(level.folder, folderError);

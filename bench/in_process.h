@@ -10,8 +10,6 @@
 // Opens the game's window; the first time also loads its pictures and font from
 // sourceRoot, as start-up does. False (having said why) when there is no display.
 bool openBenchWindow(const std::string& sourceRoot);
-// The X id of the bench's own window, which is not the game's.
-unsigned long benchWindowId();
 // What the OpenGL driver calls itself ("llvmpipe (LLVM ...)").
 std::string rendererName();
 // Closes the window.

@@ -8,6 +8,7 @@
 #include "settings.h"
 
 #include "common/state.h"
+#include "driver/game_driver.h"
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -369,7 +370,7 @@ bool playLevel(const BenchLevel& level, LevelResult& result) {
     if (!enterLevel(level, error)) {
         return false;
     }
-    if (!startRealGame(KELVANE_GAME_BINARY, level, benchWindowId(), error)) {
+    if (!startRealGame(KELVANE_GAME_BINARY, level, error)) {
         error = "the game: " + error;
         return false;
     }
@@ -477,12 +478,9 @@ void forwardSignal(int signal) {
 // The measuring runs in a child process; this one only removes the scratch folder once
 // the child has ended, however it ended.
 int main() {
-    std::error_code error;
-    const fs::path pattern = fs::temp_directory_path(error) / "kelvane-bench-XXXXXX";
-    std::string folder = pattern.string();
-    if (error || mkdtemp(folder.data()) == nullptr) {
-        std::fprintf(stderr, "kelvane_bench: cannot make a scratch folder in %s\n",
-                     pattern.parent_path().c_str());
+    std::string folder, why;
+    if (!driver::makeScratchFolder("bench", folder, why)) {
+        std::fprintf(stderr, "kelvane_bench: %s\n", why.c_str());
         return 1;
     }
     // Installed before the fork, so no signal slips between the two; the child puts the
@@ -503,6 +501,7 @@ int main() {
     int status = 0;
     while (worker > 0 && waitpid(worker, &status, 0) < 0 && errno == EINTR) {
     }
+    std::error_code error;
     fs::remove_all(folder, error);
     if (worker < 0) {
         std::fprintf(stderr, "kelvane_bench: cannot start the measuring process\n");

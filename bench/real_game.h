@@ -15,10 +15,8 @@ struct GameWatch {
 };
 
 // Starts the game binary at gamePath in the level's folder and waits for its title screen.
-// ownWindow is the bench's window, never taken for the game's. False, with the reason in
-// `error`, when the game or its title could not be reached.
-bool startRealGame(const std::string& gamePath, const BenchLevel& level, unsigned long ownWindow,
-                   std::string& error);
+// False, with the reason in `error`, when the game or its title could not be reached.
+bool startRealGame(const std::string& gamePath, const BenchLevel& level, std::string& error);
 // Holds every thread of the game (SIGSTOP) while the bench times ticks in-process, and
 // lets it go on (SIGCONT); the two never share the machine.
 void freezeGame();
@@ -33,5 +31,5 @@ bool bringGameToPause(std::string& error);
 // Escape on the pause screen, then the window system's close request in play: the
 // milliseconds until the game has ended (the game is gone afterwards).
 bool timeClose(double& closeMs, std::string& error);
-// Ends the game and lets go of the X server.
+// Ends the game, wherever it is, and removes its scratch folder.
 void stopRealGame();

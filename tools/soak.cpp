@@ -1,40 +1,32 @@
 // The soak: plays the real game binary for minutes on an X server with seeded random keys and
 // clicks on every screen, then says whether it crashed, how its resident memory went, and
 // whether it still answers the window system's close request. `make soak` runs it under Xvfb.
+#include "driver/game_driver.h"
 #include "resources/image_file.h"
-#include "support/x_window.h"
 #include "world/legend.h"
 #include "world/level.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
 #include <random>
-#include <spawn.h>
+#include <sstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::milliseconds;
+using driver::Millis;
 
 const char* const usage =
     "usage: soak --game BINARY [--seed N] [--minutes M] [--shipped-level]\n"
@@ -43,7 +35,7 @@ const char* const usage =
     "--shipped-level, that copy's blueprint gets a goal column three tiles right of the start,\n"
     "so random play also reaches the win screen.\n";
 
-// The keys a player uses, as xdotool names them.
+// The keys a player uses, by their X names.
 const char* const keys[] = {"a", "d", "w", "s", "space", "Escape", "Left", "Right", "Up", "Down"};
 
 struct Spot {
@@ -63,12 +55,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 // The scratch folder, removed at the end and also when the X server goes away under us.
 std::string scratchFolder;
-
-// A request about a window that has just gone (the game crashed between two looks) is no
-// reason to stop: the next look at the process reports the crash.
-int ignoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
 
 int onXServerLost(Display*) {
     std::error_code ignored;
@@ -105,17 +91,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
         }
     }
     return !options.game.empty() && options.minutes > 0;
-}
-
-std::string describeStatus(int status) {
-    if (WIFEXITED(status)) {
-        return "exited with code " + std::to_string(WEXITSTATUS(status));
-    }
-    if (WIFSIGNALED(status)) {
-        return "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-               strsignal(WTERMSIG(status)) + ")";
-    }
-    return "ended with status " + std::to_string(status);
 }
 
 // A field of /proc/PID/status in kB ("VmRSS", "VmHWM"), or -1.
@@ -157,129 +132,30 @@ bool addGoalNearStart(const std::string& path) {
     return false;
 }
 
-// Runs a helper program (xdotool) and waits for it alone, so the game's status is never
-// collected by mistake.
-bool runTool(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The game's top-level window: titled "Kelvane" and viewable (no window manager runs under
-// Xvfb, so the title, not _NET_WM_PID, finds it).
-Window findGameWindow(Display* display) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-            if (std::strcmp(name, "Kelvane") == 0 &&
-                XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable) {
-                found = children[i];
-            }
-            XFree(name);
-        }
-    }
-    XFree(children);
-    return found;
-}
-
-// Whether any of a few points of the window shows something other than the blank window.
-bool showsAFrame(Display* display, Window window) {
-    for (int y = 110; y < 660; y += 220) {
-        for (int x = 100; x < 1200; x += 250) {
-            XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-            if (image == nullptr) {
-                continue;
-            }
-            const unsigned long value = XGetPixel(image, 0, 0);
-            XDestroyImage(image);
-            if (value != 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Waits up to `limit` for the game to end; true with its status if it did.
-bool waitForExit(pid_t game, Millis limit, int& status) {
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-        if (waitpid(game, &status, WNOHANG) == game) {
-            return true;
-        }
-        std::this_thread::sleep_for(Millis(20));
-    }
-    return false;
-}
-
-pid_t startGame(const std::string& binary, const fs::path& folder) {
-    const std::string log = (folder / "game.log").string();
-    const pid_t soak = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        // The game never outlives the soak, even one that is killed.
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != soak ||
-            chdir(folder.c_str()) != 0 || out < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            dup2(out, STDERR_FILENO) < 0) {
-            _exit(126);
-        }
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return child;
-}
-
-std::string lastLines(const fs::path& file, int count) {
-    std::ifstream in(file);
+// The last `count` lines of a text, each indented.
+std::string lastLines(const std::string& text, int count) {
     std::vector<std::string> lines;
     std::string line;
+    std::istringstream in(text);
     while (std::getline(in, line)) {
         lines.push_back(line);
     }
-    std::string text;
+    std::string tail;
     for (std::size_t i = lines.size() > std::size_t(count) ? lines.size() - count : 0;
          i < lines.size(); ++i) {
-        text += "    " + lines[i] + "\n";
+        tail += "    " + lines[i] + "\n";
     }
-    return text;
+    return tail;
 }
 
-bool blackAt(Display* display, Window window, int x, int y) {
-    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        return false;
-    }
-    const unsigned long value = XGetPixel(image, 0, 0);
-    const bool black = (value & image->red_mask) == 0 && (value & image->green_mask) == 0 &&
-                       (value & image->blue_mask) == 0;
-    XDestroyImage(image);
-    return black;
+// What the game said before it ended: its standard error, where a crash is reported.
+std::string lastWords(const driver::Game& game) {
+    return "; its standard error ended:\n" + lastLines(driver::readErrors(game), 20);
 }
 
-bool allBlack(Display* display, Window window, std::initializer_list<std::pair<int, int>> points) {
+bool allBlack(const driver::Game& game, std::initializer_list<std::pair<int, int>> points) {
     for (const auto& point : points) {
-        if (!blackAt(display, window, point.first, point.second)) {
+        if (!driver::isBlack(driver::pixel(game, point.first, point.second))) {
             return false;
         }
     }
@@ -291,12 +167,11 @@ const char* const screenNames[screenCount] = {"title", "play", "pause", "win"};
 
 // Which screen shows, told by the black frames the screens draw (3 pixels wide, ui/draw.cpp):
 // the title's and pause's panel, the pause's button, the win panel and its return line.
-Screen screenShown(Display* display, Window window) {
-    if (allBlack(display, window, {{151, 150}, {151, 350}, {151, 500}, {1051, 300}})) {
-        return allBlack(display, window, {{161, 80}, {161, 90}, {311, 80}}) ? PauseScreen
-                                                                            : TitleScreen;
+Screen screenShown(const driver::Game& game) {
+    if (allBlack(game, {{151, 150}, {151, 350}, {151, 500}, {1051, 300}})) {
+        return allBlack(game, {{161, 80}, {161, 90}, {311, 80}}) ? PauseScreen : TitleScreen;
     }
-    if (allBlack(display, window, {{251, 260}, {251, 420}, {951, 300}, {407, 440}, {793, 440}})) {
+    if (allBlack(game, {{251, 260}, {251, 420}, {951, 300}, {407, 440}, {793, 440}})) {
         return WinScreen;
     }
     return PlayScreen;
@@ -312,58 +187,118 @@ struct Tally {
     long buttonClicks = 0;
 };
 
-// One random step: a key held for a moment, a click, or a rest.
-void playOneStep(std::mt19937& random, Display* display, Window window, Tally& tally) {
+// One random step: a key held for a moment, a click, or a rest. A refused key or click is
+// no finding of the soak's: the next look at the process tells whether the game is gone.
+void playOneStep(std::mt19937& random, driver::Game& game, Tally& tally) {
     const unsigned roll = random() % 100;
+    std::string ignored;
     if (roll < 70) {
         const char* key = keys[random() % std::size(keys)];
-        const std::string hold = std::to_string(0.03 + (random() % 700) / 1000.0);
-        runTool({"xdotool", "keydown", key, "sleep", hold, "keyup", key});
+        driver::tapKey(game, key, Millis(30 + random() % 700), ignored);
         ++tally.keyTaps;
     } else if (roll < 92) {
         const std::size_t which = random() % std::size(spots);
         const Spot& spot = spots[which];
-        const Screen screen = screenShown(display, window);
+        const Screen screen = screenShown(game);
         ++tally.clicksOn[screen];
         if ((screen == PauseScreen && which == 0) || (screen == WinScreen && which == 1)) {
             ++tally.buttonClicks;
         }
-        runTool({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(spot.x),
-                 std::to_string(spot.y), "mousedown", "1", "sleep", "0.08", "mouseup", "1"});
+        if (driver::movePointer(game, spot.x, spot.y, ignored) &&
+            driver::buttonDown(game, 1, ignored)) {
+            std::this_thread::sleep_for(Millis(80));
+            driver::buttonUp(game, 1, ignored);
+        }
         ++tally.clicks;
     } else {
         std::this_thread::sleep_for(Millis(100 + random() % 900));
         ++tally.rests;
     }
+    // Every click prints a line; read, they never fill the pipe and hold the game up.
+    driver::readOutput(game);
 }
 
 // Plays until the time is up, the game ends or the soak is stopped. Returns whether the
-// game was still running at the end; status holds how it ended otherwise.
-bool soak(const Options& options, pid_t game, Display* display, Window window, int& status,
-          Tally& tally) {
+// game was still running at the end.
+bool soak(const Options& options, driver::Game& game, Tally& tally) {
     std::mt19937 random(options.seed);
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration_cast<Clock::duration>(
                                  std::chrono::duration<double, std::ratio<60>>(options.minutes));
     int minutesReported = 0;
+    std::string ignored;
     while (Clock::now() < end && stopRequested == 0) {
-        if (waitpid(game, &status, WNOHANG) == game) {
+        if (!driver::running(game)) {
             return false;
         }
         const int minute =
             int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
         if (minute > minutesReported) {
             minutesReported = minute;
-            std::cout << "soak: minute " << minute << ": VmRSS " << statusKb(game, "VmRSS")
+            std::cout << "soak: minute " << minute << ": VmRSS " << statusKb(game.pid, "VmRSS")
                       << " kB, " << tally.keyTaps << " key taps, " << tally.clicks << " clicks"
                       << std::endl;
             // Nothing else should take the focus on this display, but a lost focus pauses
             // the game and the keys would only toggle the pause.
-            runTool({"xdotool", "windowfocus", "--sync", std::to_string(window)});
+            driver::focusWindow(game, ignored);
         }
-        playOneStep(random, display, window, tally);
+        playOneStep(random, game, tally);
     }
-    return waitpid(game, &status, WNOHANG) != game;
+    return driver::running(game);
+}
+
+// Starts the game on the scratch copy, waits for its first frame and plays it; says how
+// it went and returns whether it closed cleanly on request.
+bool playTheGame(const Options& options, driver::Game& game) {
+    std::string why;
+    if (!driver::launch(game, {fs::absolute(options.game).string(), {}, {}, ""}, why)) {
+        std::cout << "soak: cannot start the game: " << why << "\n";
+        return false;
+    }
+    const auto startLimit = Clock::now() + Millis(30000);
+    const bool shown =
+        driver::findWindow(game, Millis(30000), why) &&
+        driver::waitForFirstFrame(
+            game, std::chrono::duration_cast<Millis>(startLimit - Clock::now()), why);
+    if (!shown) {
+        if (game.ended) {
+            std::cout << "soak: CRASH: the game " << driver::describeStatus(game.status)
+                      << " before its first frame" << lastWords(game);
+        } else {
+            std::cout << "soak: the game showed no frame within 30 s: " << why << "\n";
+        }
+        return false;
+    }
+    driver::focusWindow(game, why);
+    std::this_thread::sleep_for(Millis(2000));
+    const long rssStart = statusKb(game.pid, "VmRSS");
+    Tally tally;
+    const bool running = soak(options, game, tally);
+    std::cout << "soak: " << tally.keyTaps << " key taps, " << tally.clicks << " clicks, "
+              << tally.rests << " rests" << (stopRequested != 0 ? " (stopped early)" : "") << "\n";
+    std::cout << "soak: clicks by screen:";
+    for (int screen = 0; screen < screenCount; ++screen) {
+        std::cout << " " << screenNames[screen] << " " << tally.clicksOn[screen];
+    }
+    std::cout << "; on a return button (pause, win) " << tally.buttonClicks << "\n";
+    if (!running) {
+        std::cout << "soak: CRASH: the game " << driver::describeStatus(game.status)
+                  << " during play" << lastWords(game);
+        return false;
+    }
+    const long rssEnd = statusKb(game.pid, "VmRSS");
+    const long rssPeak = statusKb(game.pid, "VmHWM");
+    std::cout << "soak: VmRSS at the start " << rssStart << " kB, at the end " << rssEnd << " kB ("
+              << (rssEnd - rssStart >= 0 ? "+" : "") << rssEnd - rssStart << " kB), peak "
+              << rssPeak << " kB\n";
+    driver::requestClose(game);
+    if (!driver::waitForExit(game, Millis(2000), why)) {
+        std::cout << "soak: NO ANSWER: still running 2 s after the close request; killed\n";
+        return false;
+    }
+    std::cout << "soak: closed on request: the game " << driver::describeStatus(game.status)
+              << "\n";
+    return WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0;
 }
 
 } // namespace
@@ -374,107 +309,39 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 2;
     }
-    const std::string game = fs::absolute(options.game).string();
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
-
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
+    Display* probe = XOpenDisplay(nullptr);
+    if (probe == nullptr) {
         std::cerr << "soak: no X display (make soak runs it under Xvfb)\n";
         return 2;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/kelvane-soak.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::cerr << "soak: cannot make a scratch folder: " << std::strerror(errno) << "\n";
-        return 2;
-    }
-    const fs::path folder = pattern;
-    scratchFolder = pattern;
-    XSetErrorHandler(ignoreXError);
+    XCloseDisplay(probe);
+    // The X server going away under the soak ends it through onXServerLost.
     XSetIOErrorHandler(onXServerLost);
-    std::error_code error;
-    fs::copy("assets", folder / "assets", fs::copy_options::recursive, error);
-    if (!error) {
-        fs::copy("level editor", folder / "level editor", fs::copy_options::recursive, error);
-    }
-    bool ready = !error;
-    if (!ready) {
-        std::cerr << "soak: cannot copy the game's data (run from the repository root): "
-                  << error.message() << "\n";
-    } else if (!options.shippedLevel && !addGoalNearStart((folder / blueprintPath).string())) {
-        std::cerr << "soak: cannot add the goal column to the blueprint's copy\n";
-        ready = false;
-    }
 
     bool healthy = false;
-    if (ready) {
-        std::cout << "soak: seed " << options.seed << ", " << options.minutes << " min, "
-                  << (options.shippedLevel ? "the shipped level" : "a goal near the start")
-                  << ", scratch folder " << folder.string() << std::endl;
-        const pid_t child = startGame(game, folder);
-        Window window = 0;
-        int status = 0;
-        bool running = child > 0;
-        const auto startLimit = Clock::now() + Millis(30000);
-        while (running && Clock::now() < startLimit &&
-               (window == 0 || !showsAFrame(display, window))) {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                running = false;
-                break;
-            }
-            window = window != 0 ? window : findGameWindow(display);
-            std::this_thread::sleep_for(Millis(100));
+    {
+        // Its end stops a game still running and removes the scratch folder.
+        driver::Game game;
+        std::string why;
+        if (!driver::makeScratch(game, "soak", why)) {
+            std::cerr << "soak: " << why << "\n";
+            return 2;
         }
-        if (!running) {
-            std::cout << "soak: CRASH: the game " << describeStatus(status)
-                      << " before its first frame; its output ended:\n"
-                      << lastLines(folder / "game.log", 20);
-        } else if (window == 0 || !showsAFrame(display, window)) {
-            std::cout << "soak: the game showed no frame within 30 s\n";
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+        scratchFolder = game.folder;
+        if (!driver::copyGameData(".", game.folder, why)) {
+            std::cerr << "soak: " << why << " (run it from the repository root)\n";
+        } else if (!options.shippedLevel &&
+                   !addGoalNearStart((fs::path(game.folder) / blueprintPath).string())) {
+            std::cerr << "soak: cannot add the goal column to the blueprint's copy\n";
         } else {
-            runTool({"xdotool", "windowfocus", "--sync", std::to_string(window)});
-            std::this_thread::sleep_for(Millis(2000));
-            const long rssStart = statusKb(child, "VmRSS");
-            Tally tally;
-            running = soak(options, child, display, window, status, tally);
-            std::cout << "soak: " << tally.keyTaps << " key taps, " << tally.clicks << " clicks, "
-                      << tally.rests << " rests" << (stopRequested != 0 ? " (stopped early)" : "")
-                      << "\n";
-            std::cout << "soak: clicks by screen:";
-            for (int screen = 0; screen < screenCount; ++screen) {
-                std::cout << " " << screenNames[screen] << " " << tally.clicksOn[screen];
-            }
-            std::cout << "; on a return button (pause, win) " << tally.buttonClicks << "\n";
-            if (!running) {
-                std::cout << "soak: CRASH: the game " << describeStatus(status)
-                          << " during play; its output ended:\n"
-                          << lastLines(folder / "game.log", 20);
-            } else {
-                const long rssEnd = statusKb(child, "VmRSS");
-                const long rssPeak = statusKb(child, "VmHWM");
-                std::cout << "soak: VmRSS at the start " << rssStart << " kB, at the end " << rssEnd
-                          << " kB (" << (rssEnd - rssStart >= 0 ? "+" : "") << rssEnd - rssStart
-                          << " kB), peak " << rssPeak << " kB\n";
-                sendCloseRequest(display, window);
-                if (waitForExit(child, Millis(2000), status)) {
-                    healthy = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                    std::cout << "soak: closed on request: the game " << describeStatus(status)
-                              << "\n";
-                } else {
-                    std::cout << "soak: NO ANSWER: still running 2 s after the close request; "
-                                 "killed\n";
-                    kill(child, SIGKILL);
-                    waitpid(child, &status, 0);
-                }
-            }
+            std::cout << "soak: seed " << options.seed << ", " << options.minutes << " min, "
+                      << (options.shippedLevel ? "the shipped level" : "a goal near the start")
+                      << ", scratch folder " << game.folder << std::endl;
+            healthy = playTheGame(options, game);
         }
     }
-    XCloseDisplay(display);
-    fs::remove_all(folder, error);
     std::cout << "soak: " << (healthy ? "passed" : "FAILED") << std::endl;
     return healthy ? 0 : 1;
 }

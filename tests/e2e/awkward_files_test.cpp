@@ -10,16 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -262,44 +259,12 @@ struct Ended {
 
 Ended runWithDisplay(const char* display, Millis timeout) {
     Ended ended;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return ended;
+    GameProcess game;
+    const std::string variable = display == nullptr ? "DISPLAY" : std::string("DISPLAY=") + display;
+    if (game.startProgram(KELVANE_GAME_BINARY, {variable}, {}, KELVANE_SOURCE_DIR) &&
+        game.waitForExit(ended.exitCode, timeout)) {
+        ended.errors = game.errors();
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        if (display == nullptr) {
-            unsetenv("DISPLAY");
-        } else {
-            setenv("DISPLAY", display, 1);
-        }
-        if (chdir(KELVANE_SOURCE_DIR) != 0) {
-            _exit(126);
-        }
-        execl(KELVANE_GAME_BINARY, KELVANE_GAME_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            close(pipeEnds[0]);
-            return ended;
-        }
-        std::this_thread::sleep_for(Millis(20));
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        ended.errors.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return ended;
 }
 

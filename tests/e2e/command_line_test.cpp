@@ -9,16 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -53,46 +49,18 @@ std::string contentsOf(const fs::path& path) {
 }
 
 // Runs the game in `folder` (the source tree unless given) with the arguments and no
-// DISPLAY; its output goes to files in the scratch folder.
-Finished runOffline(const Scratch& scratch, const std::vector<std::string>& arguments,
+// DISPLAY, until it ends by itself.
+Finished runOffline(const std::vector<std::string>& arguments,
                     const std::string& folder = KELVANE_SOURCE_DIR) {
     Finished finished;
-    const std::string outFile = (scratch.path / "kelvane-out.txt").string();
-    const std::string errFile = (scratch.path / "kelvane-err.txt").string();
-    std::vector<char*> argv{const_cast<char*>(KELVANE_GAME_BINARY)};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
-            chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        unsetenv("DISPLAY");
-        execv(KELVANE_GAME_BINARY, argv.data());
-        _exit(127);
-    }
-    if (child < 0) {
+    GameProcess job;
+    if (!job.startProgram(KELVANE_GAME_BINARY, {"DISPLAY"}, arguments, folder) ||
+        !job.waitForExit(finished.exitCode, Millis(10000))) {
         return finished;
     }
-    const auto deadline = std::chrono::steady_clock::now() + Millis(10000 * timeScale);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return finished;
-        }
-        std::this_thread::sleep_for(Millis(20));
-    }
-    finished.ended = WIFEXITED(status);
-    finished.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    finished.out = contentsOf(outFile);
-    finished.err = contentsOf(errFile);
+    finished.ended = true;
+    finished.out = job.output();
+    finished.err = job.errors();
     return finished;
 }
 
@@ -103,7 +71,7 @@ bool startsWith(const std::string& text, const std::string& start) {
 TEST(OfflineJobs, CheckTellsWhetherTheLevelPlaysByItsExitCode) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const Finished shipped = runOffline(scratch, {"--check"});
+    const Finished shipped = runOffline({"--check"});
     ASSERT_TRUE(shipped.ended);
     EXPECT_EQ(shipped.exitCode, 0) << shipped.out << shipped.err;
     EXPECT_TRUE(startsWith(shipped.out, "level: level editor/blueprint.png\nsize:")) << shipped.out;
@@ -116,13 +84,13 @@ TEST(OfflineJobs, CheckTellsWhetherTheLevelPlaysByItsExitCode) {
     noGoal.setPixel(2, 20, startColor);
     const fs::path level = scratch.path / "no goal.png";
     ASSERT_TRUE(noGoal.saveToFile(level.string()));
-    const Finished unwinnable = runOffline(scratch, {"--check", level.string()});
+    const Finished unwinnable = runOffline({"--check", level.string()});
     ASSERT_TRUE(unwinnable.ended);
     EXPECT_EQ(unwinnable.exitCode, 1);
     EXPECT_NE(unwinnable.out.find("\n  no goal (green"), std::string::npos) << unwinnable.out;
     EXPECT_NE(unwinnable.out.find("\nThe level cannot be played.\n"), std::string::npos);
 
-    const Finished missing = runOffline(scratch, {"--check", "no such level.png"});
+    const Finished missing = runOffline({"--check", "no such level.png"});
     ASSERT_TRUE(missing.ended);
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("cannot be read: no such file"), std::string::npos) << missing.out;
@@ -132,7 +100,7 @@ TEST(OfflineJobs, PreviewDrawsTheWholeShippedLevel) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path.empty());
     const fs::path target = scratch.path / "shipped.png";
-    const Finished drawn = runOffline(scratch, {"--preview", target.string()});
+    const Finished drawn = runOffline({"--preview", target.string()});
     ASSERT_TRUE(drawn.ended);
     EXPECT_EQ(drawn.exitCode, 0) << drawn.err;
     EXPECT_EQ(drawn.err, "");
@@ -144,20 +112,18 @@ TEST(OfflineJobs, PreviewDrawsTheWholeShippedLevel) {
 }
 
 TEST(OfflineJobs, HelpVersionAndAWrongOption) {
-    Scratch scratch;
-    ASSERT_FALSE(scratch.path.empty());
-    const Finished help = runOffline(scratch, {"--help"});
+    const Finished help = runOffline({"--help"});
     ASSERT_TRUE(help.ended);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(startsWith(help.out, "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"))
         << help.out;
 
-    const Finished version = runOffline(scratch, {"--version"});
+    const Finished version = runOffline({"--version"});
     ASSERT_TRUE(version.ended);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(startsWith(version.out, "kelvane ")) << version.out;
 
-    const Finished wrong = runOffline(scratch, {"--bogus"});
+    const Finished wrong = runOffline({"--bogus"});
     ASSERT_TRUE(wrong.ended);
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_EQ(wrong.out, "");
@@ -168,7 +134,7 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
 TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path.empty());
-    const Finished shipped = runOffline(scratch, {"--verify", "level editor/winning run.txt"});
+    const Finished shipped = runOffline({"--verify", "level editor/winning run.txt"});
     ASSERT_TRUE(shipped.ended);
     EXPECT_EQ(shipped.exitCode, 0) << shipped.out << shipped.err;
     EXPECT_TRUE(startsWith(shipped.out, "reached the goal at tick ")) << shipped.out;
@@ -184,8 +150,7 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     }
     const std::string level = (scratch.path / "other.png").string();
     ASSERT_TRUE(other.saveToFile(level));
-    const Finished refused =
-        runOffline(scratch, {"--replay", "level editor/winning run.txt", level});
+    const Finished refused = runOffline({"--replay", "level editor/winning run.txt", level});
     ASSERT_TRUE(refused.ended);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, "");
@@ -194,8 +159,7 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
                                             level + "\"; kelvane --verify plays it there anyway\n"))
         << refused.err;
 
-    const Finished played =
-        runOffline(scratch, {"--verify", "level editor/winning run.txt", level});
+    const Finished played = runOffline({"--verify", "level editor/winning run.txt", level});
     ASSERT_TRUE(played.ended);
     EXPECT_TRUE(startsWith(played.out, "note: the run was recorded on another level "
                                        "(\"blueprint.png\", checksum "))
@@ -205,8 +169,7 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
 
     std::ofstream(scratch.path / "broken.txt") << "0 Space\n# fine so far\n12 +D +Jump\n";
-    const Finished broken =
-        runOffline(scratch, {"--verify", (scratch.path / "broken.txt").string()});
+    const Finished broken = runOffline({"--verify", (scratch.path / "broken.txt").string()});
     ASSERT_TRUE(broken.ended);
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_EQ(broken.err, "kelvane: \"" + (scratch.path / "broken.txt").string() +
@@ -252,9 +215,7 @@ TEST_F(RecordedRun, VerifiesToItsRecordedEndAndReplaysToItsLastScreen) {
     }
 
     // Verified with no display: the same goal tick and damages as the live run wrote.
-    Scratch scratch;
-    ASSERT_FALSE(scratch.path.empty());
-    const Finished verified = runOffline(scratch, {"--verify", "my run.txt"}, game.folder());
+    const Finished verified = runOffline({"--verify", "my run.txt"}, game.folder());
     ASSERT_TRUE(verified.ended);
     EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
     EXPECT_TRUE(

@@ -124,7 +124,8 @@ TEST_F(QuickInput, ASpaceTapSentAsOnePressAndReleaseStartsPlay) {
     ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
     ASSERT_TRUE(game.waitForScreen("the title screen", titleScreen(art)));
     // Down and up in one go: the key is up before the game handles its event.
-    ASSERT_TRUE(game.xdotool({"keydown", "space", "keyup", "space"}));
+    ASSERT_TRUE(game.keyDown("space"));
+    ASSERT_TRUE(game.keyUp("space"));
     EXPECT_TRUE(game.waitForScreen("the play field", playField(art)));
 }
 
@@ -135,7 +136,8 @@ TEST_F(QuickInput, AClickSentAsOnePressAndReleaseReturnsToTheMenu) {
     ASSERT_TRUE(game.movePointer(200, 80));
     std::this_thread::sleep_for(Millis(250)); // the pointer is recorded at the next poll
     // Shorter than the gap between two polls of the mouse: only the window's event sees it.
-    ASSERT_TRUE(game.xdotool({"mousedown", "1", "mouseup", "1"}));
+    ASSERT_TRUE(game.buttonDown(1));
+    ASSERT_TRUE(game.buttonUp(1));
     EXPECT_TRUE(game.waitForScreen("the title screen", titleScreen(art)));
     ASSERT_TRUE(game.waitForOutputLines(1));
     std::this_thread::sleep_for(Millis(250));

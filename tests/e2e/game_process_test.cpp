@@ -1,5 +1,6 @@
-// The fixture's own promise: a test that fails half way, with the game running, leaves
-// neither the game nor its scratch folder behind, and that folder lies under TMPDIR.
+// The fixture's own promises: a test that fails half way, with the game running, leaves
+// neither the game nor its scratch folder behind, and that folder lies under TMPDIR; a game
+// that ends before its window appears is reported with how it ended, which stays known.
 #include "game_process.h"
 
 #include <gtest/gtest-spi.h>
@@ -46,6 +47,19 @@ TEST(GameProcess, AFailedTestStopsTheGameAndRemovesItsScratchFolder) {
         waitpid(gameSeen, nullptr, 0);
     }
     EXPECT_EQ(collected, -1) << "the game outlived the test";
+}
+
+TEST(GameProcess, AGameEndedBeforeItsWindowSaysHowAndKeepsItsExitCode) {
+    GameProcess game;
+    ASSERT_TRUE(game.start({}, nullptr, {"--no-such-option"}));
+    const ::testing::AssertionResult found = game.findWindow();
+    ASSERT_FALSE(found);
+    EXPECT_NE(std::string(found.message()).find("exited with code 2 before its window appeared"),
+              std::string::npos)
+        << found.message();
+    int exitCode = -1;
+    ASSERT_TRUE(game.waitForExit(exitCode));
+    EXPECT_EQ(exitCode, 2);
 }
 
 } // namespace

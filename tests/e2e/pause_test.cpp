@@ -16,7 +16,8 @@ long msSince(Clock::time_point then) {
 class Pause : public GameScenario {};
 
 // A second press right after the toggle is ignored. Whether that was tested depends on
-// how fast this machine runs xdotool and the screenshots, so a slow run says it skipped.
+// how fast this machine sends the keys and takes the screenshots, so a slow run says it
+// skipped.
 TEST_F(Pause, ASecondEscapeRightAfterTheToggleIsIgnored) {
     ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
     ASSERT_NO_FATAL_FAILURE(startPlay());
@@ -27,10 +28,9 @@ TEST_F(Pause, ASecondEscapeRightAfterTheToggleIsIgnored) {
     ASSERT_TRUE(game.waitForScreen("the pause screen", pauseScreen(art)));
 
     // The toggle came after the first press began and the game saw the second one while
-    // it was held, so the gap between them is at most the time measured here; one xdotool
-    // run keeps it short.
-    ASSERT_TRUE(
-        game.xdotool({"keyup", "Escape", "keydown", "Escape", "sleep", "0.07", "keyup", "Escape"}));
+    // it was held, so the gap between them is at most the time measured here.
+    ASSERT_TRUE(game.keyUp("Escape"));
+    ASSERT_TRUE(game.tapKey("Escape", Millis(70)));
     const long gapAtMost = msSince(firstPress);
     if (gapAtMost >= 480) {
         GTEST_SKIP() << "the second Escape came up to " << gapAtMost

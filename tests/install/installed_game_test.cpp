@@ -128,7 +128,7 @@ class InstalledGame : public ::testing::Test {
     // What `make install` does with the plain build, into the scratch prefix.
     ::testing::AssertionResult install() {
         return runTool({KELVANE_CMAKE, "--install", KELVANE_BUILD_DIR, "--prefix", prefix.string()},
-                       Millis(60000), (root.path / "install.log").string());
+                       Millis(60000));
     }
 
     fs::path shippedLevelFolder() const { return prefix / "share" / "kelvane" / "level editor"; }
