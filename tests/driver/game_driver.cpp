@@ -591,7 +591,13 @@ Pixel pixel(const Game& game, int x, int y) {
 
 Screenshot capture(const Game& game) {
     Screenshot shot;
-    const WindowSize size = windowSize(game);
+    WindowSize size = windowSize(game);
+    // A window larger than the screen (a large --scale with no window manager) is read as
+    // far as the screen shows it: the X server has no pixels for the rest.
+    const WindowPlace place = windowPlace(game);
+    const Screen* screen = DefaultScreenOfDisplay(game.display);
+    size.width = std::min(size.width, WidthOfScreen(screen) - std::max(0, place.x));
+    size.height = std::min(size.height, HeightOfScreen(screen) - std::max(0, place.y));
     if (size.width <= 0 || size.height <= 0) {
         return shot;
     }
