@@ -11,6 +11,7 @@
 #include "app/platform/window.h"
 #include "common/state.h"
 #include "resources/textures.h"
+#include "world/play_state.h"
 
 #include <SFML/Window/Context.hpp>
 #include <chrono>
