@@ -1,7 +1,8 @@
 // The real binary's jobs that need no window, run with DISPLAY unset as on a server or in a
 // level maker's script: --check's report and exit codes, --preview's picture, --verify,
-// --help, --version and a wrong option. Each must end by itself, quickly, without a
-// display. And a run recorded by hand in the window, verified, and replayed.
+// --help, --version and a wrong option, and a build folder's game started elsewhere. Each
+// must end by itself, quickly, without a display. And a run recorded by hand in the window,
+// verified, and replayed.
 #include "game_process.h"
 #include "scenario.h"
 #include "world/legend.h"
@@ -211,6 +212,24 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_EQ(broken.err, "kelvane: \"" + (scratch.path / "broken.txt").string() +
                               "\": line 3: unknown key \"Jump\"\n");
+}
+
+// The program in the build folder, started from an unrelated folder: it plays the level of
+// the tree above its build folder.
+TEST(OfflineJobs, AGameInABuildFolderFindsItsTreeFromAnywhere) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path tree = fs::path(KELVANE_GAME_BINARY).parent_path().parent_path();
+    if (!fs::is_directory(tree / "assets")) {
+        GTEST_SKIP() << "the program is not built in a folder of the source tree";
+    }
+    const Finished checked = runOffline(scratch, {"--check"}, scratch.path.string());
+    ASSERT_TRUE(checked.ended);
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_TRUE(startsWith(checked.out,
+                           "level: " + (tree / "level editor" / "blueprint.png").string() + "\n"))
+        << checked.out;
+    EXPECT_EQ(checked.err, "");
 }
 
 class RecordedRun : public GameScenario {};

@@ -237,10 +237,13 @@ TEST_F(InstalledGame, WithoutItsDataTheGameSaysSoInOneLineAndOpensNoWindow) {
     int exitCode = -1;
     ASSERT_TRUE(game.waitForExit(exitCode));
     EXPECT_EQ(exitCode, 1);
-    const std::string said = "kelvane: cannot find the game's data: neither the current folder "
-                             "nor " +
-                             (prefix / "share" / "kelvane").string() +
-                             " holds \"assets\" and \"level editor\"\n";
+    const std::string said = "kelvane: cannot find the game's data: none of the current folder "
+                             "(" +
+                             game.folder() + "), the folder above the program (" + prefix.string() +
+                             ") and " + (prefix / "share" / "kelvane").string() +
+                             " holds \"assets\" and \"level editor\"; start kelvane in the "
+                             "folder that holds them, such as the root of a clone of its source "
+                             "(or run make play there)\n";
     EXPECT_EQ(game.errors(), said);
     EXPECT_EQ(game.window(), 0u);
     EXPECT_FALSE(fs::exists(dataHome));
