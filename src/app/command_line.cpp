@@ -59,8 +59,9 @@ const char* const help =
     "Started in a folder that holds assets/ and \"level editor\", kelvane uses them, and so\n"
     "it does in the folder above its program (a clone's build/kelvane); an installed\n"
     "kelvane reads its pictures beside its program and plays the level in your Kelvane\n"
-    "folder, $XDG_DATA_HOME/kelvane (by default ~/.local/share/kelvane).\n"
-    "--check, --preview, --verify, --help and --version open no window and need no display.\n"
+    "folder, $XDG_DATA_HOME/kelvane (by default ~/.local/share/kelvane), which playing makes.\n"
+    "--check, --preview, --verify, --help and --version open no window, need no display\n"
+    "and make no folder.\n"
     "\n"
     "Exit status:\n"
     " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
@@ -262,10 +263,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
     }
     // The data is looked for only now, so --help, --version and a check of a given level
-    // make no Kelvane folder; playing and drawing a preview need the pictures.
+    // look for nothing; playing and drawing a preview need the pictures. Only playing may
+    // make the player's Kelvane folder: a command that reads makes nothing.
     const bool playing = job == Play || job == Record || job == Replay;
     std::string problem;
-    if ((playing || job == Preview || levels.empty()) && !locateGameData(problem) && playing) {
+    if ((playing || job == Preview || levels.empty()) && !locateGameData(playing, problem) &&
+        playing) {
         err << "kelvane: " << problem << "\n";
         return exitFailed;
     }

@@ -1,7 +1,7 @@
 // Finding the game's data. A game built in a clone finds the tree above its build folder; an
 // installed game reads its pictures from PREFIX/share/kelvane, found from the program's own
 // place, and plays the player's copy of the shipped level in $XDG_DATA_HOME/kelvane, which
-// it never overwrites.
+// it never overwrites and which only playing makes.
 #include "app/platform/data_folders.h"
 
 #include "common/state.h"
@@ -111,7 +111,7 @@ static void useTree(const fs::path& tree, const fs::path& where) {
     showFolder(where);
 }
 
-bool locateGameData(std::string& problem) {
+bool locateGameData(bool makeFolder, std::string& problem) {
     std::error_code error;
     const fs::path here = fs::current_path(error);
     if (!error && holdsGameData(here)) {
@@ -149,11 +149,13 @@ bool locateGameData(std::string& problem) {
         return true;
     }
     levelFolder = (own / "level editor").string();
-    restoreMissingFiles(shipped, own / "level editor");
+    if (makeFolder) {
+        restoreMissingFiles(shipped, own / "level editor");
+    }
     const fs::path ownLevel = own / blueprintPath;
     // Whatever stands at the level's place is the player's, even a link to nowhere; with
-    // nothing there the folder could not be made (a read-only home, a file in the way),
-    // and the shipped level beats an empty one.
+    // nothing there the folder could not be made (a read-only home, a file in the way) or
+    // was not to be, and the shipped level beats an empty one.
     if (!fs::exists(fs::symlink_status(ownLevel, error))) {
         levelPath = (installed / blueprintPath).string();
         showFolder(installed);

@@ -13,11 +13,12 @@ extern std::string programFile;
 // or the player's own in the Kelvane folder (the install's when there is no home at all).
 extern std::string levelFolder;
 
-// Finds the data, points assetsFolder, levelFolder and the default level at it, and makes
-// the player's Kelvane folder (with a copy of each shipped level file it lacks) when the
-// install's data is used. Returns false, with the reason and the places looked in, when
-// there is no data anywhere.
-bool locateGameData(std::string& problem);
+// Finds the data and points assetsFolder, levelFolder and the default level at it. When the
+// install's data is used and `makeFolder` is set (the game is to be played), makes the
+// player's Kelvane folder with a copy of each shipped level file it lacks; otherwise makes
+// nothing and reads the player's level if there is one, else the shipped one. Returns
+// false, with the reason and the places looked in, when there is no data anywhere.
+bool locateGameData(bool makeFolder, std::string& problem);
 // The folder as the win screen shows it: "~" for the home folder, and shortened in the
 // middle with "..." to at most `room` characters (UTF-8 characters, none split).
 std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room);
