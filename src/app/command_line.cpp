@@ -145,6 +145,18 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
     return exitDone;
 }
 
+// A level the player named is read before anything is made or opened: one that cannot be
+// read is far more often a typo than a level being painted, and would play as an empty sky.
+bool namedLevelReads(const std::string& path, std::ostream& err) {
+    sf::Image blueprint;
+    std::string problem;
+    if (!readPngFile(path, blueprint, problem)) {
+        err << describeImageProblem(path, problem) << "\n";
+        return false;
+    }
+    return true;
+}
+
 // --replay's run, read and found to belong to the level, or exitFailed / exitMisuse.
 int readReplay(const std::string& runPath, const std::string& path, std::ostream& err) {
     std::string error;
@@ -262,10 +274,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
     }
+    const bool playing = job == Play || job == Record || job == Replay;
+    if (playing && !levels.empty() && !namedLevelReads(levels[0], err)) {
+        return exitFailed;
+    }
     // The data is looked for only now, so --help, --version and a check of a given level
     // look for nothing; playing and drawing a preview need the pictures. Only playing may
     // make the player's Kelvane folder: a command that reads makes nothing.
-    const bool playing = job == Play || job == Record || job == Replay;
     std::string problem;
     if ((playing || job == Preview || levels.empty()) && !locateGameData(playing, problem) &&
         playing) {

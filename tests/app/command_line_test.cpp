@@ -1,7 +1,7 @@
 // The command line as main hands it over: --check's report and exit codes on a few small
 // levels, the preview written as a PNG, the help and the version, mistakes answered with exit
-// code 2, the level a plain argument puts in play, and an installed game's Kelvane folder
-// made by playing alone.
+// code 2, the level a plain argument puts in play or a typo refused before any window, and
+// an installed game's Kelvane folder made by playing alone.
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
 #include "common/state.h"
@@ -192,6 +192,14 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
 }
 
 TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    fs::create_directory(places.work / "levels");
+    ASSERT_TRUE(blueprintFromRows({"S  G"}).saveToFile((places.work / "levels/mine.png").string()));
+    for (const char* name : {"-odd.png", "-"}) {
+        fs::copy_file(places.work / "levels/mine.png", places.work / name);
+    }
     const struct {
         std::vector<std::string> arguments;
         std::string level;
@@ -202,13 +210,50 @@ TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
         {{"-"}, "-"},
     };
     for (const auto& c : cases) {
-        levelPath = blueprintPath; // the level the game found beside it
         const CommandOutcome outcome = runKelvane(c.arguments);
         EXPECT_EQ(outcome.code, playTheGame);
         EXPECT_EQ(levelPath, c.level);
         EXPECT_EQ(outcome.out + outcome.err, "");
     }
-    levelPath = blueprintPath;
+}
+
+// A typo in a level's name would open the game on an empty sky where the bot falls for
+// ever: a level the player named and that cannot be read ends it before anything opens.
+TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    writeText(places.work / "notes.png", "just some words\n");
+    writeText(places.work / "run.txt", "0 Space\n");
+    const std::set<std::string> before = everythingUnder(places.root);
+    const struct {
+        std::vector<std::string> job;
+        std::string level;
+        std::string why; // what the one line ends with
+    } cases[] = {
+        {{}, "levle.png", "no such file"},
+        {{"--record", "new run.txt"}, "levle.png", "no such file"},
+        {{"--replay", "run.txt"}, "levle.png", "no such file"},
+        {{}, "notes.png", "not a PNG picture (it looks like text)"},
+        {{"--record=new run.txt"}, "level editor", "not a regular file (it is a directory)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.job;
+        arguments.push_back(c.level);
+        const CommandOutcome outcome = runKelvane(arguments);
+        EXPECT_EQ(outcome.code, exitFailed) << c.level;
+        EXPECT_EQ(outcome.err, "kelvane: \"" + c.level + "\": " + c.why + "\n");
+        EXPECT_FALSE(replayWanted);
+        EXPECT_EQ(recordPath, "");
+    }
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(everythingUnder(places.root), before);
+
+    // The shipped default keeps its way: unreadable, it still opens the game, empty.
+    fs::remove(places.work / blueprintPath);
+    const CommandOutcome shipped = runKelvane({});
+    EXPECT_EQ(shipped.code, playTheGame) << shipped.err;
+    EXPECT_EQ(levelPath, blueprintPath);
 }
 
 // An installed game: its data in PREFIX/share/kelvane, started from a folder of no

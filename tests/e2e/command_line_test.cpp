@@ -1,8 +1,8 @@
 // The real binary's jobs that need no window, run with DISPLAY unset as on a server or in a
 // level maker's script: --check's report and exit codes, --preview's picture, --verify,
-// --help, --version and a wrong option, and a build folder's game started elsewhere. Each
-// must end by itself, quickly, without a display. And a run recorded by hand in the window,
-// verified, and replayed.
+// --help, --version and a wrong option, a level that cannot be read, and a build folder's
+// game started elsewhere. Each must end by itself, quickly, without a display. And a run
+// recorded by hand in the window, verified, and replayed.
 #include "game_process.h"
 #include "scenario.h"
 #include "world/legend.h"
@@ -212,6 +212,22 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_EQ(broken.err, "kelvane: \"" + (scratch.path / "broken.txt").string() +
                               "\": line 3: unknown key \"Jump\"\n");
+}
+
+// A typo in a level's name is said before the game asks for a window (here there is no
+// display to open one on, and no word of it is said).
+TEST(OfflineJobs, ALevelThatCannotBeReadEndsTheGameBeforeItsWindow) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string run = (scratch.path / "run.txt").string();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"levle.png"}, {"--record", run, "levle.png"}}) {
+        const Finished typo = runOffline(scratch, arguments);
+        ASSERT_TRUE(typo.ended);
+        EXPECT_EQ(typo.exitCode, 1);
+        EXPECT_EQ(typo.err, "kelvane: \"levle.png\": no such file\n");
+    }
+    EXPECT_FALSE(fs::exists(run));
 }
 
 // The program in the build folder, started from an unrelated folder: it plays the level of
