@@ -5,6 +5,7 @@
 
 #include "app/platform/data_folders.h"
 #include "app/platform/window.h"
+#include "app/run_level.h"
 #include "app/verify.h"
 #include "resources/image_file.h"
 #include "world/level.h"
@@ -68,7 +69,7 @@ const char* const help =
     "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
     "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
-    "    goal, or with --replay it was recorded on another level,\n"
+    "    goal,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };
@@ -157,7 +158,8 @@ bool namedLevelReads(const std::string& path, std::ostream& err) {
     return true;
 }
 
-// --replay's run, read and found to belong to the level, or exitFailed / exitMisuse.
+// --replay's run, read; or exitFailed / exitMisuse. A run shown on other tiles soon goes its
+// own way, so the viewer hears so before the window opens.
 int readReplay(const std::string& runPath, const std::string& path, std::ostream& err) {
     std::string error;
     if (!readRunFile(runPath, replayRun, error)) {
@@ -169,12 +171,9 @@ int readReplay(const std::string& runPath, const std::string& path, std::ostream
         err << describeImageProblem(path, error) << "\n";
         return exitFailed;
     }
-    // Shown on another level a run goes its own way at once; --verify says where.
     if (replayRun.checksumWritten && replayRun.checksum != tileChecksum(blueprint)) {
-        err << "kelvane: \"" << runPath << "\" was recorded on another level (\""
-            << replayRun.levelName << "\"), not on \"" << path
-            << "\"; kelvane --verify plays it there anyway\n";
-        return exitFailed;
+        err << "kelvane: note: " << levelChangedText(replayRun, path)
+            << "; it may not go as it did\n";
     }
     replayWanted = true;
     return playTheGame;

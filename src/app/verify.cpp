@@ -4,6 +4,7 @@
 
 #include "app/loop/headless.h"
 #include "app/loop/start.h"
+#include "app/run_level.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
@@ -74,9 +75,15 @@ int verifyRun(const std::string& runPath, const std::string& path, std::ostream&
     levelPath = path;
     startFresh(ScriptedStart);
     if (run.checksumWritten && run.checksum != levelChecksum) {
-        out << "note: the run was recorded on another level (\"" << run.levelName << "\", checksum "
-            << checksumText(run.checksum) << "); playing it on \"" << path << "\" (checksum "
-            << checksumText(levelChecksum) << ")\n";
+        // On a file of the run's own name, naming the file twice would say nothing.
+        if (recordedUnderThisName(run, path)) {
+            out << "note: " << levelChangedText(run, path) << " (checksum "
+                << checksumText(run.checksum) << ", now " << checksumText(levelChecksum) << ")\n";
+        } else {
+            out << "note: the run was recorded on another level (\"" << run.levelName
+                << "\", checksum " << checksumText(run.checksum) << "); playing it on \"" << path
+                << "\" (checksum " << checksumText(levelChecksum) << ")\n";
+        }
     }
     const int limit = run.endWritten ? run.end.ticks : lastRunTick(run) + 1 + openEndTicks;
     playRun(run, limit, [] { return runSoFar.goalTick >= 0; });

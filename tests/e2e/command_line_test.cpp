@@ -166,7 +166,7 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
         << wrong.err;
 }
 
-TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
+TEST(OfflineJobs, VerifyPlaysTheShippedRunAndOneOfAnotherLevelWithANote) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path.empty());
     const Finished shipped = runOffline(scratch, {"--verify", "level editor/winning run.txt"});
@@ -185,15 +185,15 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     }
     const std::string level = (scratch.path / "other.png").string();
     ASSERT_TRUE(other.saveToFile(level));
-    const Finished refused =
+    // --replay plays it too: the note comes before the window is asked for, and here there
+    // is no display to open one on.
+    const Finished replayed =
         runOffline(scratch, {"--replay", "level editor/winning run.txt", level});
-    ASSERT_TRUE(refused.ended);
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(startsWith(refused.err, "kelvane: \"level editor/winning run.txt\" was recorded "
-                                        "on another level (\"blueprint.png\"), not on \"" +
-                                            level + "\"; kelvane --verify plays it there anyway\n"))
-        << refused.err;
+    ASSERT_TRUE(replayed.ended);
+    EXPECT_EQ(replayed.exitCode, 1);
+    EXPECT_EQ(replayed.err, "kelvane: note: this run was recorded on \"blueprint.png\"; it may "
+                            "not go as it did\nkelvane: cannot open the display; Kelvane needs a "
+                            "graphical desktop (is DISPLAY set?)\n");
 
     const Finished played =
         runOffline(scratch, {"--verify", "level editor/winning run.txt", level});

@@ -1,6 +1,8 @@
 // Recording and playing back runs with no window: a session played through the scripted
-// devices on an uneven clock plays back tick for tick from its file, and --verify says how
-// a run ends, whether that is how it was recorded, and what is wrong with a file.
+// devices on an uneven clock plays back tick for tick from its file, --verify says how a run
+// ends, whether that is how it was recorded, and what is wrong with a file; and what --replay
+// says of a changed level.
+#include "app/command_line.h"
 #include "app/input/key_rules.h"
 #include "app/input/mouse.h"
 #include "app/input/mouse_thread.h"
@@ -13,10 +15,13 @@
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
+#include "support/scratch_places.h"
 #include "ui/demo.h"
 #include "world/level.h"
+#include "world/level_file.h"
 #include "world/play.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -25,6 +30,7 @@
 #include <vector>
 
 using Key = sf::Keyboard::Key;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -270,15 +276,25 @@ TEST(Verify, SaysHowTheRunEndedAndWhetherItWasRecordedSo) {
 TEST(Verify, ARunOfAnotherLevelIsPlayedWithANoteFirst) {
     resetWithoutWindow();
     useBlueprint(blueprintFromRows({"", "", "S  G", "####"}));
-    const Verified result = verify("level \"old.png\"\nchecksum 0123456789abcdef\n0 Space +D\n");
-    EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.out.rfind("note: the run was recorded on another level (\"old.png\", "
-                               "checksum 0123456789abcdef); playing it on \"level "
-                               "editor/blueprint.png\" (checksum " +
-                                   checksumText(levelChecksum) + ")\nreached the goal at tick ",
-                               0),
-              0u)
-        << result.out;
+    const std::string now = checksumText(tileChecksum(blueprintFromRows({"", "", "S  G", "####"})));
+    const struct {
+        const char* recordedOn;
+        std::string note;
+    } cases[] = {
+        {"old.png", "note: the run was recorded on another level (\"old.png\", checksum "
+                    "0123456789abcdef); playing it on \"level editor/blueprint.png\" (checksum " +
+                        now + ")\n"},
+        // The same file name: naming the file twice would tell nothing.
+        {"blueprint.png", "note: the level has changed since this run was recorded (checksum "
+                          "0123456789abcdef, now " +
+                              now + ")\n"},
+    };
+    for (const auto& c : cases) {
+        const Verified result = verify("level \"" + std::string(c.recordedOn) +
+                                       "\"\nchecksum 0123456789abcdef\n0 Space +D\n");
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.out.rfind(c.note + "reached the goal at tick ", 0), 0u) << result.out;
+    }
 }
 
 TEST(Verify, AWrongFileOrLevelIsSaidOnStandardError) {
@@ -319,6 +335,36 @@ TEST(LevelChecksum, NamesTheTilesNotTheFile) {
     wider.create(painted.getSize().x + 1, 22, sf::Color::White);
     wider.copy(painted, 0, 0);
     EXPECT_NE(tileChecksum(wider), original);
+}
+
+TEST(RunLevel, AReplayOnAChangedLevelPlaysWithANoteBeforeTheWindow) {
+    resetWithoutWindow();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"", "", "S  G", "####"}));
+    fs::create_directory(places.work / "level editor" / "mine");
+    const std::string level = "level editor/mine/my level.png";
+    ASSERT_TRUE(blueprintFromRows({"", "", "S   G", "#####"}).saveToFile(level));
+    const struct {
+        const char* recordedOn;
+        std::string note;
+    } cases[] = {
+        {"my level.png", "kelvane: note: the level has changed since this run was recorded; it "
+                         "may not go as it did\n"},
+        {"old.png", "kelvane: note: this run was recorded on \"old.png\"; it may not go as it "
+                    "did\n"},
+    };
+    for (const auto& c : cases) {
+        writeText(places.work / "run.txt", "level \"" + std::string(c.recordedOn) +
+                                               "\"\nchecksum 0123456789abcdef\n0 Space +D\n");
+        replayWanted = false;
+        const CommandOutcome outcome = runKelvane({"--replay", "run.txt", level});
+        EXPECT_EQ(outcome.code, playTheGame) << outcome.err;
+        EXPECT_TRUE(replayWanted);
+        EXPECT_EQ(levelPath, level);
+        EXPECT_EQ(outcome.err, c.note);
+        EXPECT_EQ(outcome.out, "");
+    }
 }
 
 } // namespace
