@@ -37,9 +37,11 @@ const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]
 const char* const help =
     "Play Kelvane, a side-scrolling puzzle platformer, or check and preview a level.\n"
     "\n"
-    "With no LEVEL, play \"level editor/blueprint.png\". While the game runs it reloads the\n"
-    "level each time its file is saved: on the title screen quietly, in play by starting\n"
-    "the new level over. What is wrong with a level is told on standard error.\n"
+    "With no LEVEL, play \"level editor/blueprint.png\"; with --replay or --verify and no\n"
+    "LEVEL, the level the run was recorded on, by its file name, beside RUN.txt or else in\n"
+    "the level folder. While the game runs it reloads the level each time its file is\n"
+    "saved: on the title screen quietly, in play by starting the new level over. What is\n"
+    "wrong with a level is told on standard error.\n"
     "\n"
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
     "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png, and exit\n"
@@ -69,7 +71,7 @@ const char* const help =
     "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
     "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
-    "    goal,\n"
+    "    goal, or the level a run names is found in neither place,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };
@@ -158,13 +160,17 @@ bool namedLevelReads(const std::string& path, std::ostream& err) {
     return true;
 }
 
-// --replay's run, read; or exitFailed / exitMisuse. A run shown on other tiles soon goes its
-// own way, so the viewer hears so before the window opens.
-int readReplay(const std::string& runPath, const std::string& path, std::ostream& err) {
+// --replay's run, and the level it plays on: `path`, or when that is "" the one the run
+// names. A run shown on other tiles soon goes its own way, so the viewer hears so first.
+int readReplay(const std::string& runPath, std::string& path, std::ostream& err) {
     std::string error;
     if (!readRunFile(runPath, replayRun, error)) {
         err << "kelvane: " << error << "\n";
         return exitMisuse;
+    }
+    if (path.empty() && !findRunLevel(replayRun, runPath, path, error)) {
+        err << "kelvane: " << error << "\n";
+        return exitFailed;
     }
     sf::Image blueprint;
     if (!readPngFile(path, blueprint, error)) {
@@ -286,8 +292,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         err << "kelvane: " << problem << "\n";
         return exitFailed;
     }
-    // Without a LEVEL, the level the game would play (beside it, or the player's own).
-    const std::string path = levels.empty() ? levelPath : levels[0];
+    // Without a LEVEL, the level the game would play (beside it, or the player's own); for a
+    // run, "" until the level it names is found.
+    const bool runJob = job == Verify || job == Replay;
+    std::string path = !levels.empty() ? levels[0] : runJob ? "" : levelPath;
     if (job == Check) {
         return checkLevel(path, out);
     }

@@ -59,13 +59,18 @@ static std::string compareEnds(const GameRun& run, const RunEnd& played) {
 // Without an end line, a run goes on this long after its last line, or to the goal.
 constexpr int openEndTicks = 30 * 1000 / tickSlotMs;
 
-int verifyRun(const std::string& runPath, const std::string& path, std::ostream& out,
+int verifyRun(const std::string& runPath, const std::string& givenPath, std::ostream& out,
               std::ostream& err) {
     GameRun run;
     std::string error;
     if (!readRunFile(runPath, run, error)) {
         err << "kelvane: " << error << "\n";
         return 2;
+    }
+    std::string path = givenPath;
+    if (path.empty() && !findRunLevel(run, runPath, path, error)) {
+        err << "kelvane: " << error << "\n";
+        return 1;
     }
     sf::Image blueprint;
     if (!readPngFile(path, blueprint, error)) {
