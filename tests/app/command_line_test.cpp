@@ -1,7 +1,6 @@
-// The command line as main hands it over: --check's report and exit codes on a few small
-// levels, the preview written as a PNG, the help and the version, mistakes answered with exit
-// code 2, the level a plain argument puts in play or a typo refused before any window, and
-// an installed game's Kelvane folder made by playing alone.
+// The command line as main hands it over: --check's report, the preview, the help and the
+// version, mistakes answered with exit code 2, the level a plain argument puts in play or a
+// typo refused before any window, and an installed game's folder made by playing alone.
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
 #include "common/state.h"

@@ -1,8 +1,6 @@
-// The real binary's jobs that need no window, run with DISPLAY unset as on a server or in a
-// level maker's script: --check's report and exit codes, --preview's picture, --verify,
-// --help, --version and a wrong option, a level that cannot be read, and a build folder's
-// game started elsewhere. Each must end by itself, quickly, without a display. And a run
-// recorded by hand in the window, verified, and replayed.
+// The real binary's jobs that need no window, run with DISPLAY unset: --check, --preview,
+// --verify, --help, --version, a wrong option, a level that cannot be read and a build
+// folder's game started elsewhere, each ending by itself; and a run recorded, verified, replayed.
 #include "game_process.h"
 #include "scenario.h"
 #include "world/legend.h"

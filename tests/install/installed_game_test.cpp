@@ -1,7 +1,6 @@
-// The installed game as a player meets it: installed into a scratch prefix, started from an
-// unrelated folder with a home of its own, it makes the player's Kelvane folder when it plays
-// (and only then), plays the level the player changed there, keeps it through a reinstall
-// and shows it on the win screen.
+// The installed game as a player meets it, started from an unrelated folder with a home of
+// its own: it makes the player's Kelvane folder when it plays and only then, plays the level
+// the player changed there, keeps it through a reinstall and shows it on the win screen.
 #include "e2e/game_process.h"
 #include "e2e/scenario.h"
 #include "e2e/screen_checks.h"

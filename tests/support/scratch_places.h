@@ -1,7 +1,6 @@
-// Scratch places for the tests of where the game finds its data and which level a command
-// reads: an empty working folder and a home of their own under the temporary directory,
-// the game's data laid out there as a clone, a build folder or an install has it, and the
-// command line run in-process.
+// Scratch places for the data-folder and command-line tests: a working folder and a home of
+// their own under the temporary directory, the game's data laid out as a clone, a build
+// folder or an install has it, and the command line run in-process.
 #pragma once
 
 #include <SFML/Graphics/Image.hpp>

@@ -1,7 +1,6 @@
-// Finding the game's data. A game built in a clone finds the tree above its build folder; an
-// installed game reads its pictures from PREFIX/share/kelvane, found from the program's own
-// place, and plays the player's copy of the shipped level in $XDG_DATA_HOME/kelvane, which
-// it never overwrites and which only playing makes.
+// Finding the game's data. An installed game reads its pictures from PREFIX/share/kelvane,
+// found from the program's own place, and plays the player's copy of the shipped level in
+// $XDG_DATA_HOME/kelvane, which it never overwrites and which only playing makes.
 #include "app/platform/data_folders.h"
 
 #include "common/state.h"

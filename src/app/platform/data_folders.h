@@ -1,7 +1,6 @@
-// Where the game finds its pictures and its level: beside it when started in a folder that
-// holds "assets" and "level editor" (a source tree or an unpacked copy), above its program
-// when that sits in a build folder of such a tree, otherwise in its install's data folder
-// and in the player's own Kelvane folder.
+// Where the game finds its pictures and its level: in a folder holding "assets" and "level
+// editor" where it is started or above its program (a clone's build folder), otherwise in
+// its install's data folder and in the player's own Kelvane folder.
 #pragma once
 
 #include <string>

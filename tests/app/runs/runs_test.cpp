@@ -1,7 +1,6 @@
-// Recording and playing back runs with no window: a session played through the scripted
-// devices on an uneven clock plays back tick for tick from its file, --verify says how a run
-// ends, whether that is how it was recorded, and what is wrong with a file; and the level a
-// run plays on when none is given, and what --replay says of a changed one.
+// Runs with no window: a session on an uneven clock plays back tick for tick from its file,
+// --verify says how a run ends and what is wrong with a file, and a run given no level plays
+// the one it names, with a note when its tiles have changed.
 #include "app/command_line.h"
 #include "app/input/key_rules.h"
 #include "app/input/mouse.h"
