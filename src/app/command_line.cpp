@@ -5,6 +5,7 @@
 
 #include "app/platform/data_folders.h"
 #include "app/platform/window.h"
+#include "app/run_level.h"
 #include "app/verify.h"
 #include "resources/image_file.h"
 #include "world/level.h"
@@ -36,9 +37,11 @@ const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]
 const char* const help =
     "Play Kelvane, a side-scrolling puzzle platformer, or check and preview a level.\n"
     "\n"
-    "With no LEVEL, play \"level editor/blueprint.png\". While the game runs it reloads the\n"
-    "level each time its file is saved: on the title screen quietly, in play by starting\n"
-    "the new level over. What is wrong with a level is told on standard error.\n"
+    "With no LEVEL, play \"level editor/blueprint.png\"; with --replay or --verify and no\n"
+    "LEVEL, the level the run was recorded on, by its file name, beside RUN.txt or else in\n"
+    "the level folder. While the game runs it reloads the level each time its file is\n"
+    "saved: on the title screen quietly, in play by starting the new level over. What is\n"
+    "wrong with a level is told on standard error.\n"
     "\n"
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
     "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png (past 16384\n"
@@ -59,17 +62,19 @@ const char* const help =
     "track, blue #0000FF the bot's start; any other colour is empty. The colours must match\n"
     "exactly. \"level editor/Level Editor Instructions.txt\" tells the rest.\n"
     "\n"
-    "Started in a folder that holds assets/ and \"level editor\", kelvane uses them; an\n"
-    "installed kelvane reads its pictures beside its program and plays the level in your\n"
-    "Kelvane folder, $XDG_DATA_HOME/kelvane (by default ~/.local/share/kelvane).\n"
-    "--check, --preview, --verify, --help and --version open no window and need no display.\n"
+    "Started in a folder that holds assets/ and \"level editor\", kelvane uses them, and so\n"
+    "it does in the folder above its program (a clone's build/kelvane); an installed\n"
+    "kelvane reads its pictures beside its program and plays the level in your Kelvane\n"
+    "folder, $XDG_DATA_HOME/kelvane (by default ~/.local/share/kelvane), which playing makes.\n"
+    "--check, --preview, --verify, --help and --version open no window, need no display\n"
+    "and make no folder.\n"
     "\n"
     "Exit status:\n"
     " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
     "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
     "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
-    "    goal, or with --replay it was recorded on another level,\n"
+    "    goal, or the level a run names is found in neither place,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };
@@ -171,24 +176,38 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
     return exitDone;
 }
 
-// --replay's run, read and found to belong to the level, or exitFailed / exitMisuse.
-int readReplay(const std::string& runPath, const std::string& path, std::ostream& err) {
+// A level the player named is read before anything is made or opened: one that cannot be
+// read is far more often a typo than a level being painted, and would play as an empty sky.
+bool namedLevelReads(const std::string& path, std::ostream& err) {
+    sf::Image blueprint;
+    std::string problem;
+    if (!readPngFile(path, blueprint, problem)) {
+        err << describeImageProblem(path, problem) << "\n";
+        return false;
+    }
+    return true;
+}
+
+// --replay's run, and the level it plays on: `path`, or when that is "" the one the run
+// names. A run shown on other tiles soon goes its own way, so the viewer hears so first.
+int readReplay(const std::string& runPath, std::string& path, std::ostream& err) {
     std::string error;
     if (!readRunFile(runPath, replayRun, error)) {
         err << "kelvane: " << error << "\n";
         return exitMisuse;
+    }
+    if (path.empty() && !findRunLevel(replayRun, runPath, path, error)) {
+        err << "kelvane: " << error << "\n";
+        return exitFailed;
     }
     sf::Image blueprint;
     if (!readPngFile(path, blueprint, error)) {
         err << describeImageProblem(path, error) << "\n";
         return exitFailed;
     }
-    // Shown on another level a run goes its own way at once; --verify says where.
     if (replayRun.checksumWritten && replayRun.checksum != tileChecksum(blueprint)) {
-        err << "kelvane: \"" << runPath << "\" was recorded on another level (\""
-            << replayRun.levelName << "\"), not on \"" << path
-            << "\"; kelvane --verify plays it there anyway\n";
-        return exitFailed;
+        err << "kelvane: note: " << levelChangedText(replayRun, path)
+            << "; it may not go as it did\n";
     }
     replayWanted = true;
     return playTheGame;
@@ -288,16 +307,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
     }
-    // The data is looked for only now, so --help, --version and a check of a given level
-    // make no Kelvane folder; playing and drawing a preview need the pictures.
     const bool playing = job == Play || job == Record || job == Replay;
+    if (playing && !levels.empty() && !namedLevelReads(levels[0], err)) {
+        return exitFailed;
+    }
+    // The data is looked for only now, so --help, --version and a check of a given level
+    // look for nothing; playing and drawing a preview need the pictures. Only playing may
+    // make the player's Kelvane folder: a command that reads makes nothing.
     std::string problem;
-    if ((playing || job == Preview || levels.empty()) && !locateGameData(problem) && playing) {
+    if ((playing || job == Preview || levels.empty()) && !locateGameData(playing, problem) &&
+        playing) {
         err << "kelvane: " << problem << "\n";
         return exitFailed;
     }
-    // Without a LEVEL, the level the game would play (beside it, or the player's own).
-    const std::string path = levels.empty() ? levelPath : levels[0];
+    // Without a LEVEL, the level the game would play (beside it, or the player's own); for a
+    // run, "" until the level it names is found.
+    const bool runJob = job == Verify || job == Replay;
+    std::string path = !levels.empty() ? levels[0] : runJob ? "" : levelPath;
     if (job == Check) {
         return checkLevel(path, out);
     }

@@ -4,6 +4,7 @@
 
 #include "app/loop/headless.h"
 #include "app/loop/start.h"
+#include "app/run_level.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
@@ -58,13 +59,18 @@ static std::string compareEnds(const GameRun& run, const RunEnd& played) {
 // Without an end line, a run goes on this long after its last line, or to the goal.
 constexpr int openEndTicks = 30 * 1000 / tickSlotMs;
 
-int verifyRun(const std::string& runPath, const std::string& path, std::ostream& out,
+int verifyRun(const std::string& runPath, const std::string& givenPath, std::ostream& out,
               std::ostream& err) {
     GameRun run;
     std::string error;
     if (!readRunFile(runPath, run, error)) {
         err << "kelvane: " << error << "\n";
         return 2;
+    }
+    std::string path = givenPath;
+    if (path.empty() && !findRunLevel(run, runPath, path, error)) {
+        err << "kelvane: " << error << "\n";
+        return 1;
     }
     sf::Image blueprint;
     if (!readPngFile(path, blueprint, error)) {
@@ -74,9 +80,15 @@ int verifyRun(const std::string& runPath, const std::string& path, std::ostream&
     levelPath = path;
     startFresh(ScriptedStart);
     if (run.checksumWritten && run.checksum != levelChecksum) {
-        out << "note: the run was recorded on another level (\"" << run.levelName << "\", checksum "
-            << checksumText(run.checksum) << "); playing it on \"" << path << "\" (checksum "
-            << checksumText(levelChecksum) << ")\n";
+        // On a file of the run's own name, naming the file twice would say nothing.
+        if (recordedUnderThisName(run, path)) {
+            out << "note: " << levelChangedText(run, path) << " (checksum "
+                << checksumText(run.checksum) << ", now " << checksumText(levelChecksum) << ")\n";
+        } else {
+            out << "note: the run was recorded on another level (\"" << run.levelName
+                << "\", checksum " << checksumText(run.checksum) << "); playing it on \"" << path
+                << "\" (checksum " << checksumText(levelChecksum) << ")\n";
+        }
     }
     const int limit = run.endWritten ? run.end.ticks : lastRunTick(run) + 1 + openEndTicks;
     playRun(run, limit, [] { return runSoFar.goalTick >= 0; });

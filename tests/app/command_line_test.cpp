@@ -1,8 +1,13 @@
-// The command line as main hands it over: --check's report and exit codes on a few small
-// levels, the preview written as a PNG (a long level's as strips), the help and the version,
-// mistakes answered with exit code 2, and the level a plain argument puts in play.
+// The command line as main hands it over: --check's report, the preview (a long level's as
+// strips), the help and the version, mistakes answered with exit code 2, the level a plain
+// argument puts in play or a typo refused before any window, and an installed game's folder
+// made by playing alone.
 #include "app/command_line.h"
+#include "app/platform/data_folders.h"
+#include "common/state.h"
 #include "resources/image_file.h"
+#include "support/harness.h"
+#include "support/scratch_places.h"
 #include "world/level.h"
 #include "world/level_file.h"
 
@@ -34,24 +39,6 @@ struct ScratchFolder {
         fs::remove_all(path, ignored);
     }
 };
-
-struct Outcome {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "kelvane");
-    std::vector<const char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCommandLine(int(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
 
 // A room 10 wide: floor, start in column 1; `goal` puts the goal at its right end, and `near`
 // paints one pixel a shade off the spike-ball track's red.
@@ -98,7 +85,7 @@ TEST_P(CheckCommand, ReportsOnStandardOutputAndExitsByWhetherTheLevelPlays) {
         std::ofstream(path) << "just some words\n";
     }
 
-    const Outcome outcome = run({"--check", path});
+    const CommandOutcome outcome = runKelvane({"--check", path});
     EXPECT_EQ(outcome.code, c.code) << outcome.out;
     EXPECT_EQ(outcome.err, "");
     std::size_t from = 0;
@@ -147,7 +134,7 @@ struct MisuseCase {
 class Misuse : public ::testing::TestWithParam<MisuseCase> {};
 
 TEST_P(Misuse, OneLineTheUsageAndExitCodeTwo) {
-    const Outcome outcome = run(GetParam().arguments);
+    const CommandOutcome outcome = runKelvane(GetParam().arguments);
     EXPECT_EQ(outcome.code, exitMisuse);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), GetParam().said);
@@ -188,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, {"-h"}, {"--check", "x.png", "--help"}}) {
-        const Outcome help = run(arguments);
+        const CommandOutcome help = runKelvane(arguments);
         EXPECT_EQ(help.code, exitDone);
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n", 0), 0u)
@@ -198,13 +185,21 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
             EXPECT_NE(help.out.find(part), std::string::npos) << part;
         }
     }
-    const Outcome version = run({"--version"});
+    const CommandOutcome version = runKelvane({"--version"});
     EXPECT_EQ(version.code, exitDone);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("kelvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
         << version.out;
 }
 
 TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    fs::create_directory(places.work / "levels");
+    ASSERT_TRUE(blueprintFromRows({"S  G"}).saveToFile((places.work / "levels/mine.png").string()));
+    for (const char* name : {"-odd.png", "-"}) {
+        fs::copy_file(places.work / "levels/mine.png", places.work / name);
+    }
     const struct {
         std::vector<std::string> arguments;
         std::string level;
@@ -215,14 +210,112 @@ TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
         {{"-"}, "-"},
     };
     for (const auto& c : cases) {
-        levelPath = blueprintPath; // the level the game found beside it
-        const Outcome outcome = run(c.arguments);
+        const CommandOutcome outcome = runKelvane(c.arguments);
         EXPECT_EQ(outcome.code, playTheGame);
         EXPECT_EQ(levelPath, c.level);
         EXPECT_EQ(outcome.out + outcome.err, "");
     }
-    levelPath = blueprintPath;
 }
+
+// A typo in a level's name would open the game on an empty sky where the bot falls for
+// ever: a level the player named and that cannot be read ends it before anything opens.
+TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    writeText(places.work / "notes.png", "just some words\n");
+    writeText(places.work / "run.txt", "0 Space\n");
+    const std::set<std::string> before = everythingUnder(places.root);
+    const struct {
+        std::vector<std::string> job;
+        std::string level;
+        std::string why; // what the one line ends with
+    } cases[] = {
+        {{}, "levle.png", "no such file"},
+        {{"--record", "new run.txt"}, "levle.png", "no such file"},
+        {{"--replay", "run.txt"}, "levle.png", "no such file"},
+        {{}, "notes.png", "not a PNG picture (it looks like text)"},
+        {{"--record=new run.txt"}, "level editor", "not a regular file (it is a directory)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.job;
+        arguments.push_back(c.level);
+        const CommandOutcome outcome = runKelvane(arguments);
+        EXPECT_EQ(outcome.code, exitFailed) << c.level;
+        EXPECT_EQ(outcome.err, "kelvane: \"" + c.level + "\": " + c.why + "\n");
+        EXPECT_FALSE(replayWanted);
+        EXPECT_EQ(recordPath, "");
+    }
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(everythingUnder(places.root), before);
+
+    // The shipped default keeps its way: unreadable, it still opens the game, empty.
+    fs::remove(places.work / blueprintPath);
+    const CommandOutcome shipped = runKelvane({});
+    EXPECT_EQ(shipped.code, playTheGame) << shipped.err;
+    EXPECT_EQ(levelPath, blueprintPath);
+}
+
+// An installed game: its data in PREFIX/share/kelvane, started from a folder of no
+// importance, with the player's Kelvane folder (by XDG_DATA_HOME) not yet made or holding
+// the player's own blueprint.
+struct FolderCase {
+    const char* name;
+    std::vector<std::string> arguments; // "OUT" stands for a picture in the working folder
+    bool ownLevel;                      // the player's folder holds their blueprint
+    int code;
+    bool makesFolder;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InstalledGameFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(InstalledGameFolder, OnlyPlayingMakesTheKelvaneFolder) {
+    const FolderCase& c = GetParam();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const fs::path prefix = places.root / "prefix";
+    const fs::path shipped = prefix / "share" / "kelvane";
+    layOutGameData(shipped, blueprintFromRows({"", "", "S  G", "####"}));
+    // Beside the blueprint, a shipped file that a player's folder would be given too.
+    writeText(shipped / "level editor" / "Kelvane.gpl", "GIMP Palette\n");
+    programFile = (prefix / "bin" / "kelvane").string();
+    const fs::path own = places.dataHome / "kelvane" / blueprintPath;
+    if (c.ownLevel) {
+        fs::create_directories(own.parent_path());
+        ASSERT_TRUE(blueprintFromRows({"", "", "S   G", "#####"}).saveToFile(own.string()));
+    }
+    writeText(places.work / "run.txt", "0 Space +D\n");
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+        argument = argument == "OUT" ? (places.work / "look.png").string() : argument;
+    }
+    const std::set<std::string> before = everythingUnder(places.home);
+
+    const CommandOutcome outcome = runKelvane(arguments);
+    EXPECT_EQ(outcome.code, c.code) << outcome.out << outcome.err;
+    EXPECT_EQ(levelPath, (c.ownLevel || c.makesFolder ? own : shipped / blueprintPath).string());
+    if (c.makesFolder) {
+        EXPECT_TRUE(fs::exists(places.dataHome / "kelvane" / "level editor" / "blueprint.png"));
+    } else {
+        EXPECT_EQ(everythingUnder(places.home), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstalledGameFolder,
+    ::testing::Values(FolderCase{"Check", {"--check"}, false, exitDone, false},
+                      FolderCase{"CheckOwn", {"--check"}, true, exitDone, false},
+                      FolderCase{"Preview", {"--preview", "OUT"}, false, exitDone, false},
+                      FolderCase{"PreviewOwn", {"--preview", "OUT"}, true, exitDone, false},
+                      FolderCase{"Verify", {"--verify", "run.txt"}, false, exitDone, false},
+                      FolderCase{"VerifyOwn", {"--verify", "run.txt"}, true, exitDone, false},
+                      FolderCase{"Play", {}, false, playTheGame, true},
+                      FolderCase{"Record", {"--record", "new run.txt"}, false, playTheGame, true}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
     ScratchFolder scratch;
@@ -230,7 +323,7 @@ TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
     const std::string level = writeLevel(scratch.path, "level.png", true, false);
     const std::string target = (scratch.path / "look.png").string();
 
-    const Outcome drawn = run({"--preview", target, level});
+    const CommandOutcome drawn = runKelvane({"--preview", target, level});
     EXPECT_EQ(drawn.code, exitDone) << drawn.err;
     EXPECT_EQ(drawn.err, "");
     EXPECT_EQ(drawn.out, target + ": 300 x 660 pixels\n");
@@ -241,16 +334,17 @@ TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
 
     // The level's problems are told as in play, and the picture is drawn all the same.
     const std::string noGoal = writeLevel(scratch.path, "no goal.png", false, false);
-    const Outcome told = run({"--preview=" + target, noGoal});
+    const CommandOutcome told = runKelvane({"--preview=" + target, noGoal});
     EXPECT_EQ(told.code, exitDone);
     EXPECT_NE(told.err.find("\": no goal (green"), std::string::npos) << told.err;
 
-    const Outcome unread = run({"--preview", target, (scratch.path / "none.png").string()});
+    const CommandOutcome unread =
+        runKelvane({"--preview", target, (scratch.path / "none.png").string()});
     EXPECT_EQ(unread.code, exitFailed);
     EXPECT_NE(unread.err.find("none.png\": no such file"), std::string::npos) << unread.err;
 
-    const Outcome unwritable =
-        run({"--preview", (scratch.path / "no/such/dir.png").string(), level});
+    const CommandOutcome unwritable =
+        runKelvane({"--preview", (scratch.path / "no/such/dir.png").string(), level});
     EXPECT_EQ(unwritable.code, exitFailed);
     EXPECT_NE(unwritable.err.find("dir.png\": cannot be written"), std::string::npos)
         << unwritable.err;
@@ -273,7 +367,7 @@ TEST(CommandLine, PreviewOfALevelTooLongForOnePictureIsWrittenInStrips) {
     ASSERT_TRUE(level.saveToFile(path));
 
     const fs::path look = scratch.path / "look.png";
-    const Outcome drawn = run({"--preview", look.string(), path});
+    const CommandOutcome drawn = runKelvane({"--preview", look.string(), path});
     EXPECT_EQ(drawn.code, exitDone) << drawn.err;
     const struct {
         const char* name;

@@ -1,7 +1,6 @@
-// The real binary's jobs that need no window, run with DISPLAY unset as on a server or in a
-// level maker's script: --check's report and exit codes, --preview's picture, --verify,
-// --help, --version and a wrong option. Each must end by itself, quickly, without a
-// display. And a run recorded by hand in the window, verified, and replayed.
+// The real binary's jobs that need no window, run with DISPLAY unset: --check, --preview,
+// --verify, --help, --version, a wrong option, a level that cannot be read and a build
+// folder's game started elsewhere, each ending by itself; and a run recorded, verified, replayed.
 #include "game_process.h"
 #include "scenario.h"
 #include "world/legend.h"
@@ -131,7 +130,7 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
         << wrong.err;
 }
 
-TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
+TEST(OfflineJobs, VerifyPlaysTheShippedRunAndOneOfAnotherLevelWithANote) {
     Scratch scratch;
     ASSERT_FALSE(scratch.path.empty());
     const Finished shipped = runOffline({"--verify", "level editor/winning run.txt"});
@@ -150,14 +149,14 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     }
     const std::string level = (scratch.path / "other.png").string();
     ASSERT_TRUE(other.saveToFile(level));
-    const Finished refused = runOffline({"--replay", "level editor/winning run.txt", level});
-    ASSERT_TRUE(refused.ended);
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_TRUE(startsWith(refused.err, "kelvane: \"level editor/winning run.txt\" was recorded "
-                                        "on another level (\"blueprint.png\"), not on \"" +
-                                            level + "\"; kelvane --verify plays it there anyway\n"))
-        << refused.err;
+    // --replay plays it too: the note comes before the window is asked for, and here there
+    // is no display to open one on.
+    const Finished replayed = runOffline({"--replay", "level editor/winning run.txt", level});
+    ASSERT_TRUE(replayed.ended);
+    EXPECT_EQ(replayed.exitCode, 1);
+    EXPECT_EQ(replayed.err, "kelvane: note: this run was recorded on \"blueprint.png\"; it may "
+                            "not go as it did\nkelvane: cannot open the display; Kelvane needs a "
+                            "graphical desktop (is DISPLAY set?)\n");
 
     const Finished played = runOffline({"--verify", "level editor/winning run.txt", level});
     ASSERT_TRUE(played.ended);
@@ -174,6 +173,40 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndReplayRefusesAnotherLevel) {
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_EQ(broken.err, "kelvane: \"" + (scratch.path / "broken.txt").string() +
                               "\": line 3: unknown key \"Jump\"\n");
+}
+
+// A typo in a level's name is said before the game asks for a window (here there is no
+// display to open one on, and no word of it is said).
+TEST(OfflineJobs, ALevelThatCannotBeReadEndsTheGameBeforeItsWindow) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string run = (scratch.path / "run.txt").string();
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"levle.png"}, {"--record", run, "levle.png"}}) {
+        const Finished typo = runOffline(arguments);
+        ASSERT_TRUE(typo.ended);
+        EXPECT_EQ(typo.exitCode, 1);
+        EXPECT_EQ(typo.err, "kelvane: \"levle.png\": no such file\n");
+    }
+    EXPECT_FALSE(fs::exists(run));
+}
+
+// The program in the build folder, started from an unrelated folder: it plays the level of
+// the tree above its build folder.
+TEST(OfflineJobs, AGameInABuildFolderFindsItsTreeFromAnywhere) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path tree = fs::path(KELVANE_GAME_BINARY).parent_path().parent_path();
+    if (!fs::is_directory(tree / "assets")) {
+        GTEST_SKIP() << "the program is not built in a folder of the source tree";
+    }
+    const Finished checked = runOffline({"--check"}, scratch.path.string());
+    ASSERT_TRUE(checked.ended);
+    EXPECT_EQ(checked.exitCode, 0) << checked.err;
+    EXPECT_TRUE(startsWith(checked.out,
+                           "level: " + (tree / "level editor" / "blueprint.png").string() + "\n"))
+        << checked.out;
+    EXPECT_EQ(checked.err, "");
 }
 
 class RecordedRun : public GameScenario {};

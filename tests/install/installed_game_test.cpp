@@ -1,6 +1,6 @@
-// The installed game as a player meets it: installed into a scratch prefix, started from an
-// unrelated folder with a home of its own, it makes the player's Kelvane folder, plays the
-// level the player changed there, keeps it through a reinstall and shows it on the win screen.
+// The installed game as a player meets it, started from an unrelated folder with a home of
+// its own: it makes the player's Kelvane folder when it plays and only then, plays the level
+// the player changed there, keeps it through a reinstall and shows it on the win screen.
 #include "e2e/game_process.h"
 #include "e2e/scenario.h"
 #include "e2e/screen_checks.h"
@@ -216,10 +216,17 @@ TEST_F(InstalledGame, FirstStartFromAnotherFolderMakesTheKelvaneFolder) {
     ASSERT_NO_FATAL_FAILURE(closeGame());
 }
 
-TEST_F(InstalledGame, HelpVersionAndACheckOfAGivenLevelMakeNoKelvaneFolder) {
+TEST_F(InstalledGame, CommandsThatOnlyReadMakeNoKelvaneFolder) {
     const std::string given = (shippedLevelFolder() / "blueprint.png").string();
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"--version"}, {"--check", given}}) {
+    // The shipped run names its level, found beside it.
+    const std::string shippedRun = (shippedLevelFolder() / "winning run.txt").string();
+    const std::string preview = (root.path / "look.png").string();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                      {"--version"},
+                                                      {"--check", given},
+                                                      {"--check"},
+                                                      {"--preview", preview},
+                                                      {"--verify", shippedRun}}) {
         GameProcess job;
         ASSERT_TRUE(job.startProgram(program().string(), environment(), arguments));
         int exitCode = -1;
@@ -227,6 +234,7 @@ TEST_F(InstalledGame, HelpVersionAndACheckOfAGivenLevelMakeNoKelvaneFolder) {
         EXPECT_EQ(exitCode, 0) << arguments[0] << ": " << job.errors();
         EXPECT_FALSE(fs::exists(dataHome)) << arguments[0] << " made " << dataHome;
     }
+    EXPECT_TRUE(fs::exists(preview));
 }
 
 TEST_F(InstalledGame, WithoutItsDataTheGameSaysSoInOneLineAndOpensNoWindow) {
@@ -237,10 +245,13 @@ TEST_F(InstalledGame, WithoutItsDataTheGameSaysSoInOneLineAndOpensNoWindow) {
     int exitCode = -1;
     ASSERT_TRUE(game.waitForExit(exitCode));
     EXPECT_EQ(exitCode, 1);
-    const std::string said = "kelvane: cannot find the game's data: neither the current folder "
-                             "nor " +
-                             (prefix / "share" / "kelvane").string() +
-                             " holds \"assets\" and \"level editor\"\n";
+    const std::string said = "kelvane: cannot find the game's data: none of the current folder "
+                             "(" +
+                             game.folder() + "), the folder above the program (" + prefix.string() +
+                             ") and " + (prefix / "share" / "kelvane").string() +
+                             " holds \"assets\" and \"level editor\"; start kelvane in the "
+                             "folder that holds them, such as the root of a clone of its source "
+                             "(or run make play there)\n";
     EXPECT_EQ(game.errors(), said);
     EXPECT_EQ(game.window(), 0u);
     EXPECT_FALSE(fs::exists(dataHome));

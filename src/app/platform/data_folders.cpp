@@ -1,6 +1,6 @@
 // Finding the game's data. An installed game reads its pictures from PREFIX/share/kelvane,
 // found from the program's own place, and plays the player's copy of the shipped level in
-// $XDG_DATA_HOME/kelvane, which it never overwrites.
+// $XDG_DATA_HOME/kelvane, which it never overwrites and which only playing makes.
 #include "app/platform/data_folders.h"
 
 #include "common/state.h"
@@ -97,34 +97,64 @@ static void showFolder(const fs::path& folder) {
     kelvaneFolder = folderForDisplay(folder.string(), home == nullptr ? "" : home, folderLineRoom);
 }
 
-bool locateGameData(std::string& problem) {
+std::string programFile;
+std::string levelFolder = "level editor";
+
+// A tree that holds the data (the current folder, or the one above a build folder's
+// program) is used in place: its own pictures and its own "level editor". The current
+// folder is "", so that messages name "level editor/blueprint.png" as a player types it.
+static void useTree(const fs::path& tree, const fs::path& where) {
+    assetsFolder = (tree / "assets").string();
+    levelFolder = (tree / "level editor").string();
+    levelPath = (tree / blueprintPath).string();
+    showFolder(where);
+}
+
+bool locateGameData(bool makeFolder, std::string& problem) {
     std::error_code error;
     const fs::path here = fs::current_path(error);
     if (!error && holdsGameData(here)) {
-        showFolder(here);
+        useTree({}, here);
         return true;
     }
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    const fs::path installed =
-        (program.parent_path() / ".." / "share" / "kelvane").lexically_normal();
-    if (error || !holdsGameData(installed)) {
-        problem = "cannot find the game's data: neither the current folder nor " +
-                  installed.string() + " holds \"assets\" and \"level editor\"";
+    std::error_code unreadable;
+    const fs::path program = programFile.empty() ? fs::read_symlink("/proc/self/exe", unreadable)
+                                                 : fs::path(programFile);
+    // A program built in a clone, <clone>/build/kelvane, started from anywhere.
+    const fs::path above = program.parent_path().parent_path();
+    if (!unreadable && holdsGameData(above)) {
+        useTree(above, above);
+        return true;
+    }
+    const fs::path installed = (above / "share" / "kelvane").lexically_normal();
+    if (unreadable || !holdsGameData(installed)) {
+        problem = "cannot find the game's data: none of the current folder" +
+                  (error ? std::string() : " (" + here.string() + ")") +
+                  ", the folder above the program" +
+                  (unreadable ? std::string() : " (" + above.string() + ")") + " and " +
+                  (unreadable ? std::string("its install's share/kelvane") : installed.string()) +
+                  " holds \"assets\" and \"level editor\"; start kelvane in the folder that "
+                  "holds them, such as the root of a clone of its source (or run make play there)";
         return false;
     }
     assetsFolder = (installed / "assets").string();
+    const fs::path shipped = installed / "level editor";
     const fs::path own = playerFolder();
     if (own.empty()) {
         // No home to keep a level in: play the shipped one.
+        levelFolder = shipped.string();
         levelPath = (installed / blueprintPath).string();
         showFolder(installed);
         return true;
     }
-    restoreMissingFiles(installed / "level editor", own / "level editor");
+    levelFolder = (own / "level editor").string();
+    if (makeFolder) {
+        restoreMissingFiles(shipped, own / "level editor");
+    }
     const fs::path ownLevel = own / blueprintPath;
     // Whatever stands at the level's place is the player's, even a link to nowhere; with
-    // nothing there the folder could not be made (a read-only home, a file in the way),
-    // and the shipped level beats an empty one.
+    // nothing there the folder could not be made (a read-only home, a file in the way) or
+    // was not to be, and the shipped level beats an empty one.
     if (!fs::exists(fs::symlink_status(ownLevel, error))) {
         levelPath = (installed / blueprintPath).string();
         showFolder(installed);

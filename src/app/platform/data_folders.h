@@ -1,14 +1,23 @@
-// Where the game finds its pictures and its level: beside it when started in a folder that
-// holds "assets" and "level editor" (a source tree or an unpacked copy), otherwise in its
-// install's data folder and in the player's own Kelvane folder.
+// Where the game finds its pictures and its level: in a folder holding "assets" and "level
+// editor" where it is started or above its program (a clone's build folder), otherwise in
+// its install's data folder and in the player's own Kelvane folder.
 #pragma once
 
 #include <string>
 
-// Finds the data, points assetsFolder and the default level at it, and makes the player's
-// Kelvane folder (with a copy of each shipped level file it lacks) when the install's data
-// is used. Returns false, with the reason, when there is no data anywhere.
-bool locateGameData(std::string& problem);
+// The running program's file, from which a build folder's tree and an install's data are
+// found; read from /proc/self/exe when empty (tests place a program that is not there).
+extern std::string programFile;
+// The "level editor" folder the game plays from: beside it, in the tree above its program,
+// or the player's own in the Kelvane folder (the install's when there is no home at all).
+extern std::string levelFolder;
+
+// Finds the data and points assetsFolder, levelFolder and the default level at it. When the
+// install's data is used and `makeFolder` is set (the game is to be played), makes the
+// player's Kelvane folder with a copy of each shipped level file it lacks; otherwise makes
+// nothing and reads the player's level if there is one, else the shipped one. Returns
+// false, with the reason and the places looked in, when there is no data anywhere.
+bool locateGameData(bool makeFolder, std::string& problem);
 // The folder as the win screen shows it: "~" for the home folder, and shortened in the
 // middle with "..." to at most `room` characters (UTF-8 characters, none split).
 std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room);

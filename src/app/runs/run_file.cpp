@@ -194,6 +194,13 @@ bool readLevelName(const std::string& content, std::string& name) {
     return name.find('"') == std::string::npos;
 }
 
+// Given no level, a run plays the file of this name in its own folder or the level folder:
+// a folder in the name, or "..", would let a run file pick any file on the disk.
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
 } // namespace
 
 bool parseRun(const std::string& text, GameRun& run, std::string& error) {
@@ -228,6 +235,10 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
                 !readLevelName(content.substr(content.find("level") + 5), run.levelName)) {
                 return fail(levelSeen ? "a second level line"
                                       : "the level is written level \"NAME.png\"");
+            }
+            if (!plainFileName(run.levelName)) {
+                return fail("the level is a file's name alone, without a folder, such as "
+                            "level \"my level.png\"");
             }
             levelSeen = true;
             continue;

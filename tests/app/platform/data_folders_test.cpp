@@ -1,10 +1,15 @@
-// Where the game finds its data: beside it in a source tree, and the Kelvane folder as the
-// win screen shows it, with "~" for the home folder and shortened in the middle to fit.
+// Where the game finds its data: beside it in a source tree, above its program in a build
+// folder, or nowhere with every place named; and the Kelvane folder as the win screen shows
+// it, with "~" for the home folder and shortened in the middle to fit.
 #include "app/platform/data_folders.h"
 #include "common/state.h"
+#include "support/harness.h"
+#include "support/scratch_places.h"
+#include "world/level_file.h"
 
 #include <SFML/System/String.hpp>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -40,9 +45,42 @@ TEST(KelvaneFolder, ShownWithTheHomeFolderAsTildeAndShortenedInTheMiddle) {
 TEST(GameData, BesideTheGameInASourceTreeNothingMoves) {
     // The tests run from the repository root, which holds "assets" and "level editor".
     std::string problem;
-    ASSERT_TRUE(locateGameData(problem)) << problem;
+    ASSERT_TRUE(locateGameData(true, problem)) << problem;
     EXPECT_EQ(assetsFolder, "assets");
     EXPECT_FALSE(kelvaneFolder.empty());
+}
+
+TEST(GameData, AProgramInABuildFolderUsesTheTreeAboveIt) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const std::filesystem::path clone = places.root / "clone";
+    layOutGameData(clone, blueprintFromRows({"S G"}));
+    // Started from its build folder, or from anywhere else: the working folder holds nothing.
+    programFile = (clone / "build" / "kelvane").string();
+    std::string problem;
+    ASSERT_TRUE(locateGameData(true, problem)) << problem;
+    EXPECT_EQ(assetsFolder, (clone / "assets").string());
+    EXPECT_EQ(levelPath, (clone / "level editor" / "blueprint.png").string());
+    EXPECT_EQ(levelFolder, (clone / "level editor").string());
+    // The tree's own level is played: no Kelvane folder is made for it.
+    EXPECT_EQ(everythingUnder(places.home), std::set<std::string>{});
+}
+
+TEST(GameData, WithNoDataAnywhereThePlacesLookedInAreNamed) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const std::filesystem::path prefix = places.root / "opt";
+    programFile = (prefix / "bin" / "kelvane").string();
+    std::string problem;
+    ASSERT_FALSE(locateGameData(true, problem));
+    for (const std::string& named :
+         std::vector<std::string>{"(" + places.work.string() + ")", "(" + prefix.string() + ")",
+                                  (prefix / "share" / "kelvane").string(),
+                                  "\"assets\" and \"level editor\"", "make play"}) {
+        EXPECT_NE(problem.find(named), std::string::npos) << named << " not in: " << problem;
+    }
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+    EXPECT_EQ(everythingUnder(places.root), (std::set<std::string>{"home", "work"}));
 }
 
 } // namespace

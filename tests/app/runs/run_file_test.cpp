@@ -144,6 +144,12 @@ TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
         {"5 click=outside", 1},                         // a click is somewhere
         {"level blueprint.png", 1},                     // name without quotes
         {"level \"a.png\"\nlevel \"b.png\"", 2},        // two levels
+        {"\nlevel \"../a.png\"", 2},                    // a folder up
+        {"level \"levels/a.png\"", 1},                  // a folder down
+        {"level \"/home/ana/a.png\"", 1},               // a whole path
+        {"level \"..\"", 1},                            // not a file's name
+        {"level \".\"", 1},                             // nor this
+        {"level \"\"", 1},                              // no name
         {"checksum 12ab", 1},                           // too short
         {"checksum 00ff00ff00ff00fg", 1},               // not hexadecimal
         {"3 +D\nchecksum 00ff00ff00ff00ff", 2},         // header after a tick
@@ -160,6 +166,11 @@ TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
         EXPECT_EQ(error.rfind("line " + std::to_string(test.line) + ": ", 0), 0u)
             << test.text << " -> " << error;
     }
+    // A NUL would end the name where the file system reads it, not where the run does.
+    GameRun run;
+    std::string error;
+    EXPECT_FALSE(parseRun(std::string("level \"a\0b.png\"", 15), run, error));
+    EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Recording and playing back runs with no window: a session played through the scripted
-// devices on an uneven clock plays back tick for tick from its file, and --verify says how
-// a run ends, whether that is how it was recorded, and what is wrong with a file.
+// Runs with no window: a session on an uneven clock plays back tick for tick from its file,
+// --verify says how a run ends and what is wrong with a file, and a run given no level plays
+// the one it names, with a note when its tiles have changed.
+#include "app/command_line.h"
 #include "app/input/key_rules.h"
 #include "app/input/mouse.h"
 #include "app/input/mouse_thread.h"
@@ -13,10 +14,13 @@
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
+#include "support/scratch_places.h"
 #include "ui/demo.h"
 #include "world/level.h"
+#include "world/level_file.h"
 #include "world/play.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -25,6 +29,7 @@
 #include <vector>
 
 using Key = sf::Keyboard::Key;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -309,15 +314,25 @@ TEST(Verify, SaysHowTheRunEndedAndWhetherItWasRecordedSo) {
 TEST(Verify, ARunOfAnotherLevelIsPlayedWithANoteFirst) {
     resetWithoutWindow();
     useBlueprint(blueprintFromRows({"", "", "S  G", "####"}));
-    const Verified result = verify("level \"old.png\"\nchecksum 0123456789abcdef\n0 Space +D\n");
-    EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.out.rfind("note: the run was recorded on another level (\"old.png\", "
-                               "checksum 0123456789abcdef); playing it on \"level "
-                               "editor/blueprint.png\" (checksum " +
-                                   checksumText(levelChecksum) + ")\nreached the goal at tick ",
-                               0),
-              0u)
-        << result.out;
+    const std::string now = checksumText(tileChecksum(blueprintFromRows({"", "", "S  G", "####"})));
+    const struct {
+        const char* recordedOn;
+        std::string note;
+    } cases[] = {
+        {"old.png", "note: the run was recorded on another level (\"old.png\", checksum "
+                    "0123456789abcdef); playing it on \"level editor/blueprint.png\" (checksum " +
+                        now + ")\n"},
+        // The same file name: naming the file twice would tell nothing.
+        {"blueprint.png", "note: the level has changed since this run was recorded (checksum "
+                          "0123456789abcdef, now " +
+                              now + ")\n"},
+    };
+    for (const auto& c : cases) {
+        const Verified result = verify("level \"" + std::string(c.recordedOn) +
+                                       "\"\nchecksum 0123456789abcdef\n0 Space +D\n");
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.out.rfind(c.note + "reached the goal at tick ", 0), 0u) << result.out;
+    }
 }
 
 TEST(Verify, AWrongFileOrLevelIsSaidOnStandardError) {
@@ -358,6 +373,151 @@ TEST(LevelChecksum, NamesTheTilesNotTheFile) {
     wider.create(painted.getSize().x + 1, 22, sf::Color::White);
     wider.copy(painted, 0, 0);
     EXPECT_NE(tileChecksum(wider), original);
+}
+
+// A run of the level "mine.png" (tiles `recorded`), in runs/ of a scratch tree whose level
+// folder is "level editor".
+struct RunLevelCase {
+    const char* name;
+    const char* beside;   // runs/mine.png: "recorded", "changed" or nothing
+    const char* inFolder; // level editor/mine.png: the same
+    const char* played;   // the level played, or "" when none is found
+    bool note;            // that the level has changed is said first
+};
+
+void PrintTo(const RunLevelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RunLevelLookup : public ::testing::TestWithParam<RunLevelCase> {};
+
+TEST_P(RunLevelLookup, WithNoLevelGivenARunPlaysOnTheFileItNames) {
+    const RunLevelCase& c = GetParam();
+    resetWithoutWindow();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const sf::Image recorded = blueprintFromRows({"", "", "S  G", "####"});
+    const sf::Image changed = blueprintFromRows({"", "", "S   G", "#####"});
+    layOutGameData(places.work, changed);
+    fs::create_directory(places.work / "runs");
+    const auto place = [&](const char* which, const char* file) {
+        const std::string kind = which == nullptr ? "" : which;
+        if (!kind.empty()) {
+            ASSERT_TRUE((kind == "recorded" ? recorded : changed).saveToFile(file));
+        }
+    };
+    place(c.beside, "runs/mine.png");
+    place(c.inFolder, "level editor/mine.png");
+    writeText(places.work / "runs" / "run.txt", "level \"mine.png\"\nchecksum " +
+                                                    checksumText(tileChecksum(recorded)) +
+                                                    "\n0 Space +D\n");
+    for (const char* job : {"--verify", "--replay"}) {
+        SCOPED_TRACE(job);
+        levelPath = blueprintPath;
+        replayWanted = false;
+        const CommandOutcome outcome = runKelvane({job, "runs/run.txt"});
+        if (std::string(c.played).empty()) {
+            EXPECT_EQ(outcome.code, exitFailed);
+            EXPECT_EQ(outcome.err, "kelvane: cannot find the run's level: neither "
+                                   "\"runs/mine.png\" nor \"level editor/mine.png\" exists; "
+                                   "give the level after the run file\n");
+            continue;
+        }
+        EXPECT_EQ(levelPath, c.played) << outcome.out << outcome.err;
+        const bool verifying = std::string(job) == "--verify";
+        EXPECT_EQ(outcome.code, verifying ? exitDone : playTheGame) << outcome.out << outcome.err;
+        const std::string said = verifying ? outcome.out : outcome.err;
+        const std::string changedNote = std::string(verifying ? "" : "kelvane: ") +
+                                        "note: the level has changed since this run was recorded";
+        EXPECT_EQ(said.rfind(changedNote, 0) == 0, c.note) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunLevelLookup,
+    ::testing::Values(
+        RunLevelCase{"BesideTheRunFirst", "recorded", "recorded", "runs/mine.png", false},
+        RunLevelCase{"TheMatchingTilesWin", "changed", "recorded", "level editor/mine.png", false},
+        RunLevelCase{"OnlyInTheLevelFolder", nullptr, "recorded", "level editor/mine.png", false},
+        RunLevelCase{"NoneMatchesTheFirstThatExists", "changed", "changed", "runs/mine.png", true},
+        RunLevelCase{"OnlyAChangedOneInTheLevelFolder", nullptr, "changed", "level editor/mine.png",
+                     true},
+        RunLevelCase{"Nowhere", nullptr, nullptr, "", false}),
+    [](const ::testing::TestParamInfo<RunLevelCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(RunLevel, ARunWithoutALevelLinePlaysTheDefaultLevel) {
+    resetWithoutWindow();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"", "", "S  G", "####"}));
+    fs::create_directory(places.work / "runs");
+    ASSERT_TRUE(blueprintFromRows({"S"}).saveToFile("runs/blueprint.png"));
+    writeText(places.work / "runs" / "run.txt", "0 Space +D\n");
+    for (const char* job : {"--verify", "--replay"}) {
+        levelPath = "elsewhere.png";
+        const CommandOutcome outcome = runKelvane({job, "runs/run.txt"});
+        EXPECT_NE(outcome.code, exitFailed) << job << outcome.err;
+        EXPECT_EQ(levelPath, blueprintPath) << job;
+    }
+}
+
+// The level's name is the run file's, and the run file is anyone's: it never leads the game
+// out of the two folders it is looked for in, not even when a level is given.
+TEST(RunLevel, ALevelNameWithAFolderIsAWrongRunFile) {
+    resetWithoutWindow();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"", "", "S  G", "####"}));
+    ASSERT_TRUE(blueprintFromRows({"", "", "S  G", "####"}).saveToFile("secret.png"));
+    fs::create_directory(places.work / "runs");
+    for (const std::string& name :
+         {std::string("../secret.png"), std::string("/tmp/secret.png"), std::string("..")}) {
+        writeText(places.work / "runs" / "run.txt",
+                  "# recorded elsewhere\nlevel \"" + name + "\"\n0 Space +D\n");
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--verify", "runs/run.txt"},
+              {"--replay", "runs/run.txt"},
+              {"--verify", "runs/run.txt", "secret.png"}}) {
+            levelPath = blueprintPath;
+            const CommandOutcome outcome = runKelvane(arguments);
+            EXPECT_EQ(outcome.code, exitMisuse) << name << " " << arguments[0];
+            EXPECT_EQ(outcome.err.rfind("kelvane: \"runs/run.txt\": line 2: ", 0), 0u)
+                << outcome.err;
+            EXPECT_EQ(levelPath, blueprintPath);
+        }
+    }
+}
+
+TEST(RunLevel, AReplayOnAChangedLevelPlaysWithANoteBeforeTheWindow) {
+    resetWithoutWindow();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"", "", "S  G", "####"}));
+    fs::create_directory(places.work / "level editor" / "mine");
+    const std::string level = "level editor/mine/my level.png";
+    ASSERT_TRUE(blueprintFromRows({"", "", "S   G", "#####"}).saveToFile(level));
+    const struct {
+        const char* recordedOn;
+        std::string note;
+    } cases[] = {
+        {"my level.png", "kelvane: note: the level has changed since this run was recorded; it "
+                         "may not go as it did\n"},
+        {"old.png", "kelvane: note: this run was recorded on \"old.png\"; it may not go as it "
+                    "did\n"},
+    };
+    for (const auto& c : cases) {
+        writeText(places.work / "run.txt", "level \"" + std::string(c.recordedOn) +
+                                               "\"\nchecksum 0123456789abcdef\n0 Space +D\n");
+        replayWanted = false;
+        const CommandOutcome outcome = runKelvane({"--replay", "run.txt", level});
+        EXPECT_EQ(outcome.code, playTheGame) << outcome.err;
+        EXPECT_TRUE(replayWanted);
+        EXPECT_EQ(levelPath, level);
+        EXPECT_EQ(outcome.err, c.note);
+        EXPECT_EQ(outcome.out, "");
+    }
 }
 
 } // namespace
