@@ -1,9 +1,11 @@
 // The blueprint fuzzer: any bytes, as a blueprint a player downloaded, go through the picture
 // reader, the level scan and a few ticks of play drawn into nothing. Its mutator keeps chunk
 // checksums right and edits the inflated pixels, so most tries get past the damage checks.
+#include "app/input/devices.h"
 #include "app/input/key_rules.h"
 #include "app/input/script.h"
 #include "app/loop/headless.h"
+#include "app/loop/start.h"
 #include "common/render.h"
 #include "common/state.h"
 #include "player/player.h"
