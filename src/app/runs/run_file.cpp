@@ -8,8 +8,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using Key = sf::Keyboard::Key;
@@ -201,6 +204,63 @@ bool plainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+// Why a file could not be opened or read, in the words the game's other messages use.
+std::string whyNot(int number) {
+    switch (number) {
+    case ENOENT:
+        return "no such file";
+    case ENOTDIR:
+        return "a folder on its way is a file";
+    case EACCES:
+        return "not allowed";
+    case ELOOP:
+        return "too many symbolic links on its way";
+    default:
+        return std::strerror(number);
+    }
+}
+
+const char* kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a pipe";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a plain file";
+}
+
+// The file's bytes to its end. The cap holds here too: a file that grows while it is read
+// is cut off, not followed.
+bool readWhole(int file, std::string& text, std::string& error) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "cannot be read: " + whyNot(errno);
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > static_cast<std::size_t>(maxRunFileBytes)) {
+            error = "not a run file: larger than " +
+                    std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 bool parseRun(const std::string& text, GameRun& run, std::string& error) {
@@ -359,14 +419,35 @@ std::string runEndText(const RunEnd& end) {
 }
 
 bool readRunFile(const std::string& path, GameRun& run, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "\"" + path + "\": cannot be read";
+    // A run file is anyone's: without O_NONBLOCK a FIFO would hold the open until a writer
+    // came, and only a regular file has an end to read to.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        error = "\"" + path + "\": cannot be read: " + whyNot(errno);
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!parseRun(text.str(), run, error)) {
+    struct stat status {};
+    std::string text;
+    bool read = false;
+    if (::fstat(file, &status) != 0) {
+        error = "\"" + path + "\": cannot be read: " + whyNot(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        error = "\"" + path + "\": not a run file: " + kindOfFile(status.st_mode) +
+                ", not a regular file";
+    } else if (status.st_size > maxRunFileBytes) {
+        error = "\"" + path + "\": not a run file: larger than " +
+                std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
+    } else {
+        read = readWhole(file, text, error);
+        if (!read) {
+            error = "\"" + path + "\": " + error;
+        }
+    }
+    ::close(file);
+    if (!read) {
+        return false;
+    }
+    if (!parseRun(text, run, error)) {
         error = "\"" + path + "\": " + error;
         return false;
     }

@@ -53,7 +53,12 @@ struct GameRun {
     RunEnd end;
 };
 
-// Reads the run file at path; false with a message that names the file (and the line).
+// The most a run file may hold: a day of play records in far less, and anything larger is
+// refused before it is read.
+constexpr long long maxRunFileBytes = 64LL * 1024 * 1024;
+
+// Reads the run file at path, a regular file of at most maxRunFileBytes; false with a message that
+// names the file (and the line).
 bool readRunFile(const std::string& path, GameRun& run, std::string& error);
 // Reads a run file's text. False on the first malformed line, with `error` naming its number and
 // saying what is wrong there; `run` is then incomplete.

@@ -345,7 +345,7 @@ TEST(Verify, AWrongFileOrLevelIsSaidOnStandardError) {
 
     std::ostringstream out, err;
     EXPECT_EQ(verifyRun("no such run.txt", "level editor/blueprint.png", out, err), 2);
-    EXPECT_EQ(err.str(), "kelvane: \"no such run.txt\": cannot be read\n");
+    EXPECT_EQ(err.str(), "kelvane: \"no such run.txt\": cannot be read: no such file\n");
 
     const Verified noLevel = verify("0 Space\n", "missing.png");
     EXPECT_EQ(noLevel.code, 1);

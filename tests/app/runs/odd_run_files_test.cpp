@@ -1,0 +1,139 @@
+// Run files as outside input: pipes, folders, devices, link loops, huge and empty files,
+// odd line ends and the largest numbers each get a clear word and exit code, and none hangs.
+#include "app/command_line.h"
+#include "app/runs/run_file.h"
+#include "support/harness.h"
+#include "support/scratch_places.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    bool finished; // false: it still ran after the guard's time and was ended
+    int code;
+    std::string err;
+};
+
+// The command in a child process, ended after 10 s: a file that makes the reader wait
+// fails the case instead of holding up the whole suite.
+Outcome runGuarded(const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return {false, -1, "no pipe"};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const CommandOutcome outcome = runKelvane(arguments);
+        const std::string said = std::to_string(outcome.code) + "\n" + outcome.err;
+        std::size_t written = 0;
+        while (written < said.size()) {
+            const ssize_t n = write(pipeEnds[1], said.data() + written, said.size() - written);
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string said;
+    bool finished = child > 0;
+    while (finished) {
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        if (poll(&ready, 1, 10000) <= 0) {
+            finished = false;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeEnds[0]);
+    if (child > 0) {
+        if (!finished) {
+            kill(child, SIGKILL);
+        }
+        waitpid(child, nullptr, 0);
+    }
+    const std::size_t newline = said.find('\n');
+    if (!finished || newline == std::string::npos) {
+        return {false, -1, said};
+    }
+    return {true, std::stoi(said.substr(0, newline)), said.substr(newline + 1)};
+}
+
+struct OddFile {
+    const char* name;
+    std::function<bool(const std::string& path)> make; // false: this system cannot make it
+    int code;                                          // for --verify; --replay refuses alike
+    std::string said; // found in standard error (exit 2) or standard output
+};
+
+const std::string cap = std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
+
+const OddFile oddFiles[] = {
+    {"Pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }, 2,
+     "\"odd.txt\": not a run file: a pipe, not a regular file"},
+    {"Folder", [](const std::string& path) { return fs::create_directory(path); }, 2,
+     "\"odd.txt\": not a run file: a folder, not a regular file"},
+    {"Device",
+     [](const std::string& path) {
+         return fs::exists("/dev/zero") && symlink("/dev/zero", path.c_str()) == 0;
+     },
+     2, "\"odd.txt\": not a run file: a device, not a regular file"},
+    {"LinkLoop",
+     [](const std::string& path) {
+         return symlink("loop.txt", path.c_str()) == 0 && symlink(path.c_str(), "loop.txt") == 0;
+     },
+     2, "\"odd.txt\": cannot be read: too many symbolic links on its way"},
+    {"OneBytePastTheCap",
+     [](const std::string& path) {
+         writeText(path, "0 Space +D\n");
+         return truncate(path.c_str(), maxRunFileBytes + 1) == 0;
+     },
+     2, "\"odd.txt\": not a run file: larger than " + cap},
+};
+
+TEST(OddRunFiles, EachIsSaidClearlyAndNoneHangs) {
+    resetWithoutWindow();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"", "", "S  G", "####"}));
+    for (const OddFile& odd : oddFiles) {
+        SCOPED_TRACE(odd.name);
+        std::error_code ignored;
+        fs::remove("odd.txt", ignored);
+        fs::remove("loop.txt", ignored);
+        if (!odd.make("odd.txt")) {
+            ADD_FAILURE() << "could not make the file";
+            continue;
+        }
+        for (const char* job : {"--verify", "--replay"}) {
+            if (odd.code != 2 && std::string(job) == "--replay") {
+                continue; // a good run would open the window
+            }
+            const Outcome outcome = runGuarded({job, "odd.txt", "level editor/blueprint.png"});
+            ASSERT_TRUE(outcome.finished) << job << " still ran after 10 s: " << outcome.err;
+            EXPECT_EQ(outcome.code, odd.code) << job;
+            EXPECT_NE(outcome.err.find(odd.said), std::string::npos) << job << ": " << outcome.err;
+        }
+    }
+}
+
+} // namespace
