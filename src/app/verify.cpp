@@ -14,13 +14,14 @@
 #include "world/level_file.h"
 
 #include <SFML/Graphics/Image.hpp>
+#include <climits>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 
 static std::string seconds(int ticks) {
     std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << ticks * tickSlotMs / 1000.0;
+    text << std::fixed << std::setprecision(1) << ticks * (tickSlotMs / 1000.0);
     return text.str();
 }
 
@@ -58,6 +59,8 @@ static std::string compareEnds(const GameRun& run, const RunEnd& played) {
 
 // Without an end line, a run goes on this long after its last line, or to the goal.
 constexpr int openEndTicks = 30 * 1000 / tickSlotMs;
+// The last tick a run can be played to stays far from the end of an int.
+static_assert(maxRunTick + 1 + openEndTicks < INT_MAX / tickSlotMs, "a run's ticks fit an int");
 
 int verifyRun(const std::string& runPath, const std::string& givenPath, std::ostream& out,
               std::ostream& err) {

@@ -10,6 +10,8 @@
 #include "common/state.h"
 #include "ui/notice.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 using Key = sf::Keyboard::Key;
@@ -23,14 +25,16 @@ static std::size_t readingsUsed = 0;
 // A reading the run lacks is taken on the scripted schedule: the loop's clock when the run
 // began, 34 ms a tick on, one tick more once the tick runs; shifted by how far the last
 // reading the run had lay from that schedule.
-static std::int32_t clockBase = 0;
+static std::int64_t clockBase = 0;
 static bool insideTick = false;
-static std::int32_t clockOffset = 0;
+static std::int64_t clockOffset = 0;
 // The rule keys the run holds down.
 static std::set<Key> playedKeys;
 
-static std::int32_t idealClock() {
-    return clockBase + (runTick() + (insideTick ? 1 : 0)) * tickSlotMs;
+// A run's readings may lie anywhere in the clock's range, and the loop's clock anywhere
+// when the run began: the schedule is worked out wide and held to what the clock can read.
+static std::int64_t idealClock() {
+    return clockBase + (std::int64_t{runTick()} + (insideTick ? 1 : 0)) * tickSlotMs;
 }
 
 static std::int32_t playedClock() {
@@ -39,7 +43,9 @@ static std::int32_t playedClock() {
         clockOffset = reading - idealClock();
         return reading;
     }
-    return idealClock() + clockOffset;
+    const std::int64_t reading = idealClock() + clockOffset;
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::max<std::int64_t>(reading, INT32_MIN), INT32_MAX));
 }
 
 std::int32_t readRuleClock() {
@@ -157,6 +163,10 @@ static void apply(const RunItem& item) {
         break; // read by the rules through readRuleClock
     }
 }
+
+// A played run stops by a day's worth of ticks, so the mark's milliseconds (under 90
+// million) fit an int.
+static_assert(maxRunTick == 24 * 60 * 60 * 1000 / tickSlotMs, "a run lasts at most 24 hours");
 
 void playTickItems() {
     const int tick = runTick();

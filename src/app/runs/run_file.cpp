@@ -55,9 +55,9 @@ bool readNumber(const std::string& text, long long least, long long most, long l
     return errno == 0 && *end == '\0' && value >= least && value <= most;
 }
 
-bool readInt(const std::string& text, int least, int& value) {
+bool readInt(const std::string& text, int least, int most, int& value) {
     long long wide = 0;
-    if (!readNumber(text, least, INT_MAX, wide)) {
+    if (!readNumber(text, least, most, wide)) {
         return false;
     }
     value = static_cast<int>(wide);
@@ -142,7 +142,8 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
         item.kind = RunItem::Clock;
         long long reading = 0;
         if (!readNumber(value, INT32_MIN, INT32_MAX, reading)) {
-            why = "\"" + token + "\": a clock reading is clock=N, N whole milliseconds";
+            why = "\"" + token + "\": a clock reading is clock=N, N whole milliseconds from " +
+                  std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX);
             return false;
         }
         item.clock = static_cast<std::int32_t>(reading);
@@ -155,7 +156,8 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
             return true;
         }
         if (!readPoint(value, item.x, item.y)) {
-            why = "\"" + token + "\": a position is " + word + "=X,Y in whole pixels";
+            why = "\"" + token + "\": a position is " + word + "=X,Y in whole pixels from " +
+                  std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
             return false;
         }
         return true;
@@ -172,13 +174,18 @@ bool readEnd(std::istringstream& words, RunEnd& end, std::string& why) {
         why = "the end is written \"end ticks N goal T damages K\" (T a tick or none)";
         return false;
     }
-    if (!readInt(ticks, 1, end.ticks) || !readInt(damages, 0, end.damages)) {
-        why = "the end's ticks and damages are whole numbers";
+    if (!readInt(ticks, 1, maxRunTick, end.ticks)) {
+        why = "the end's ticks are a whole number from 1 to " + std::to_string(maxRunTick) +
+              " (24 hours)";
+        return false;
+    }
+    if (!readInt(damages, 0, INT_MAX, end.damages)) {
+        why = "the end's damages are a whole number from 0 to " + std::to_string(INT_MAX);
         return false;
     }
     if (goal == "none") {
         end.goalTick = -1;
-    } else if (!readInt(goal, 0, end.goalTick) || end.goalTick >= end.ticks) {
+    } else if (!readInt(goal, 0, end.ticks - 1, end.goalTick)) {
         why = "the goal's tick is one of the run's ticks, or none";
         return false;
     }
@@ -329,7 +336,12 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
             continue;
         }
         int tick = 0;
-        if (!readInt(first, 0, tick)) {
+        if (first.find_first_not_of("0123456789") == std::string::npos &&
+            !readInt(first, 0, maxRunTick, tick)) {
+            return fail("tick " + first + " is past the last a run may have, " +
+                        std::to_string(maxRunTick) + " (24 hours)");
+        }
+        if (!readInt(first, 0, maxRunTick, tick)) {
             return fail("expected a tick number (or level, checksum, end) first, not \"" + first +
                         "\"");
         }

@@ -57,6 +57,10 @@ struct GameRun {
 // refused before it is read.
 constexpr long long maxRunFileBytes = 64LL * 1024 * 1024;
 
+// The last tick a run may name: 24 hours of 34 ms ticks. Past it no run was ever played,
+// and under it every count of a run's ticks or milliseconds fits an int with room to spare.
+constexpr int maxRunTick = 2541176;
+
 // Reads the run file at path, a regular file of at most maxRunFileBytes; false with a message that
 // names the file (and the line).
 bool readRunFile(const std::string& path, GameRun& run, std::string& error);

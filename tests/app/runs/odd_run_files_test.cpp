@@ -23,7 +23,7 @@ namespace {
 struct Outcome {
     bool finished; // false: it still ran after the guard's time and was ended
     int code;
-    std::string err;
+    std::string said; // standard output, then standard error
 };
 
 // The command in a child process, ended after 10 s: a file that makes the reader wait
@@ -37,7 +37,7 @@ Outcome runGuarded(const std::vector<std::string>& arguments) {
     if (child == 0) {
         close(pipeEnds[0]);
         const CommandOutcome outcome = runKelvane(arguments);
-        const std::string said = std::to_string(outcome.code) + "\n" + outcome.err;
+        const std::string said = std::to_string(outcome.code) + "\n" + outcome.out + outcome.err;
         std::size_t written = 0;
         while (written < said.size()) {
             const ssize_t n = write(pipeEnds[1], said.data() + written, said.size() - written);
@@ -82,8 +82,16 @@ struct OddFile {
     const char* name;
     std::function<bool(const std::string& path)> make; // false: this system cannot make it
     int code;                                          // for --verify; --replay refuses alike
-    std::string said; // found in standard error (exit 2) or standard output
+    std::string said;                                  // found in what it said
 };
+
+// A run file of this text.
+std::function<bool(const std::string&)> text(const std::string& content) {
+    return [content](const std::string& path) {
+        writeText(path, content);
+        return true;
+    };
+}
 
 const std::string cap = std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
 
@@ -108,6 +116,19 @@ const OddFile oddFiles[] = {
          return truncate(path.c_str(), maxRunFileBytes + 1) == 0;
      },
      2, "\"odd.txt\": not a run file: larger than " + cap},
+    // The largest numbers each field holds are played, and seconds of 24 hours said.
+    {"LargestNumbers",
+     text("0 Space +D clock=2147483647 pointer=2147483647,-2147483648 click=-2147483648,0\n"
+          "2541175 clock=-2147483648\nend ticks 2541176 goal 2541175 damages 2147483647\n"),
+     0,
+     "; the recording reached the goal at tick 2541175 (86400.0 seconds of game time) with "
+     "2147483647 damages\n"},
+    {"LastTickWithoutAnEnd", text("0 Space +D\n2541176 clock=-2147483648\n"), 0,
+     "reached the goal at tick "},
+    {"TickOnePast", text("0 Space +D\n2541177 -D\n"), 2,
+     "\"odd.txt\": line 2: tick 2541177 is past the last a run may have, 2541176 (24 hours)"},
+    {"EndOnePast", text("0 Space +D\nend ticks 2541177 goal none damages 0\n"), 2,
+     "\"odd.txt\": line 2: the end's ticks are a whole number from 1 to 2541176"},
 };
 
 TEST(OddRunFiles, EachIsSaidClearlyAndNoneHangs) {
@@ -129,9 +150,10 @@ TEST(OddRunFiles, EachIsSaidClearlyAndNoneHangs) {
                 continue; // a good run would open the window
             }
             const Outcome outcome = runGuarded({job, "odd.txt", "level editor/blueprint.png"});
-            ASSERT_TRUE(outcome.finished) << job << " still ran after 10 s: " << outcome.err;
+            ASSERT_TRUE(outcome.finished) << job << " still ran after 10 s: " << outcome.said;
             EXPECT_EQ(outcome.code, odd.code) << job;
-            EXPECT_NE(outcome.err.find(odd.said), std::string::npos) << job << ": " << outcome.err;
+            EXPECT_NE(outcome.said.find(odd.said), std::string::npos)
+                << job << ": " << outcome.said;
         }
     }
 }

@@ -126,38 +126,45 @@ TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
         const char* text;
         int line;
     } broken[] = {
-        {"+D", 1},                                      // no tick
-        {"\n4x +D", 2},                                 // tick with trailing junk
-        {"-3 +D", 1},                                   // negative tick
-        {"5 +Q", 1},                                    // unknown key
-        {"5 ++D", 1},                                   // doubled sign
-        {"5 W(D)", 1},                                  // keys down on a tap
-        {"5 +W(D", 1},                                  // unclosed keys down
-        {"5 +W(D,Q)", 1},                               // unknown key among them
-        {"# only a comment\n5", 2},                     // a tick with nothing in it
-        {"5 +D\n5 -D", 2},                              // tick repeated
-        {"9 +D\n\n5 -D", 3},                            // ticks going back
-        {"5 clock=", 1},                                // no reading
-        {"5 clock=12ms", 1},                            // not a number
-        {"5 clock=99999999999", 1},                     // beyond the clock
-        {"5 pointer=3", 1},                             // half a position
-        {"5 click=outside", 1},                         // a click is somewhere
-        {"level blueprint.png", 1},                     // name without quotes
-        {"level \"a.png\"\nlevel \"b.png\"", 2},        // two levels
-        {"\nlevel \"../a.png\"", 2},                    // a folder up
-        {"level \"levels/a.png\"", 1},                  // a folder down
-        {"level \"/home/ana/a.png\"", 1},               // a whole path
-        {"level \"..\"", 1},                            // not a file's name
-        {"level \".\"", 1},                             // nor this
-        {"level \"\"", 1},                              // no name
-        {"checksum 12ab", 1},                           // too short
-        {"checksum 00ff00ff00ff00fg", 1},               // not hexadecimal
-        {"3 +D\nchecksum 00ff00ff00ff00ff", 2},         // header after a tick
-        {"end ticks 10 goal 3", 1},                     // no damages
-        {"end ticks 10 goal 10 damages 0", 1},          // goal beyond the last tick
-        {"end ticks 0 goal none damages 0", 1},         // no tick at all
-        {"12 +D\nend ticks 12 goal none damages 0", 2}, // ends before its last line
-        {"end ticks 5 goal none damages 0\n3 +D", 2},   // something after the end
+        {"+D", 1},                                       // no tick
+        {"\n4x +D", 2},                                  // tick with trailing junk
+        {"-3 +D", 1},                                    // negative tick
+        {"5 +Q", 1},                                     // unknown key
+        {"5 ++D", 1},                                    // doubled sign
+        {"5 W(D)", 1},                                   // keys down on a tap
+        {"5 +W(D", 1},                                   // unclosed keys down
+        {"5 +W(D,Q)", 1},                                // unknown key among them
+        {"# only a comment\n5", 2},                      // a tick with nothing in it
+        {"5 +D\n5 -D", 2},                               // tick repeated
+        {"9 +D\n\n5 -D", 3},                             // ticks going back
+        {"5 clock=", 1},                                 // no reading
+        {"5 clock=12ms", 1},                             // not a number
+        {"5 clock=99999999999", 1},                      // beyond the clock
+        {"5 clock=2147483648", 1},                       // one past it
+        {"5 pointer=2147483648,0", 1},                   // past what a position holds
+        {"5 click=0,-2147483649", 1},                    // and below it
+        {"0 +D\n2541177 -D", 2},                         // past 24 hours of ticks
+        {"99999999999999999999 +D", 1},                  // past any number
+        {"5 pointer=3", 1},                              // half a position
+        {"5 click=outside", 1},                          // a click is somewhere
+        {"level blueprint.png", 1},                      // name without quotes
+        {"level \"a.png\"\nlevel \"b.png\"", 2},         // two levels
+        {"\nlevel \"../a.png\"", 2},                     // a folder up
+        {"level \"levels/a.png\"", 1},                   // a folder down
+        {"level \"/home/ana/a.png\"", 1},                // a whole path
+        {"level \"..\"", 1},                             // not a file's name
+        {"level \".\"", 1},                              // nor this
+        {"level \"\"", 1},                               // no name
+        {"checksum 12ab", 1},                            // too short
+        {"checksum 00ff00ff00ff00fg", 1},                // not hexadecimal
+        {"3 +D\nchecksum 00ff00ff00ff00ff", 2},          // header after a tick
+        {"end ticks 10 goal 3", 1},                      // no damages
+        {"end ticks 10 goal 10 damages 0", 1},           // goal beyond the last tick
+        {"end ticks 0 goal none damages 0", 1},          // no tick at all
+        {"end ticks 2541177 goal none damages 0", 1},    // past 24 hours of ticks
+        {"end ticks 9 goal none damages 2147483648", 1}, // past what a count holds
+        {"12 +D\nend ticks 12 goal none damages 0", 2},  // ends before its last line
+        {"end ticks 5 goal none damages 0\n3 +D", 2},    // something after the end
     };
     for (const auto& test : broken) {
         GameRun run;
