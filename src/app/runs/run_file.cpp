@@ -2,6 +2,7 @@
 // than what its maker thinks would prove nothing, so any line it cannot take whole is named.
 #include "app/runs/run_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -273,8 +274,6 @@ bool readWhole(int file, std::string& text, std::string& error) {
 bool parseRun(const std::string& text, GameRun& run, std::string& error) {
     run = GameRun{};
     error.clear();
-    std::istringstream lines(text);
-    std::string line;
     int lineNumber = 0;
     int lastTick = -1;
     bool levelSeen = false;
@@ -282,7 +281,12 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
         error = "line " + std::to_string(lineNumber) + ": " + why;
         return false;
     };
-    while (std::getline(lines, line)) {
+    std::size_t next = 0;
+    while (next < text.size()) {
+        // Runs written or edited elsewhere end their lines with LF, CR LF or a bare CR.
+        const std::size_t stop = std::min(text.find_first_of("\r\n", next), text.size());
+        const std::string line = text.substr(next, stop - next);
+        next = stop + (text.compare(stop, 2, "\r\n") == 0 ? 2 : 1);
         ++lineNumber;
         const std::string content = withoutComment(line);
         std::istringstream words(content);
@@ -366,6 +370,11 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
         if (count == 0) {
             return fail("a tick with nothing happening in it");
         }
+    }
+    // Any text file reads as a run with nothing in it; one that says nothing is not a run.
+    if (!levelSeen && lastTick < 0 && !run.endWritten) {
+        error = "not a run file: it has no level, tick or end line";
+        return false;
     }
     return true;
 }

@@ -129,6 +129,18 @@ const OddFile oddFiles[] = {
      "\"odd.txt\": line 2: tick 2541177 is past the last a run may have, 2541176 (24 hours)"},
     {"EndOnePast", text("0 Space +D\nend ticks 2541177 goal none damages 0\n"), 2,
      "\"odd.txt\": line 2: the end's ticks are a whole number from 1 to 2541176"},
+    {"Empty", text(""), 2, "\"odd.txt\": not a run file: it has no level, tick or end line"},
+    {"CommentsOnly", text("# a run\n\n   # of nothing\n"), 2,
+     "\"odd.txt\": not a run file: it has no level, tick or end line"},
+    // Which line is wrong is counted with every kind of line end.
+    {"CrLineEnds", text("# a run\r0 Space +D\r\r3 +Jump\r"), 2, "\"odd.txt\": line 4: "},
+    {"CrLfLineEnds", text("# a run\r\n0 Space +D\r\n\r\n3 +Jump\r\n"), 2, "\"odd.txt\": line 4: "},
+    {"MixedLineEnds", text("level \"blueprint.png\"\r0 Space\r\n1 +D\n"), 0,
+     "reached the goal at tick "},
+    // Nothing reached the game, but how it ended is a run: it plays to that end.
+    {"OnlyAnEnd", text("end ticks 40 goal none damages 0\n"), 1,
+     "did not reach the goal: the run ended at tick 40 (1.4 seconds of game time) with 0 "
+     "damages, as recorded\n"},
 };
 
 TEST(OddRunFiles, EachIsSaidClearlyAndNoneHangs) {
