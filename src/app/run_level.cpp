@@ -79,5 +79,5 @@ std::string levelChangedText(const GameRun& run, const std::string& path) {
     if (run.levelName.empty()) {
         return "this run was recorded on another level";
     }
-    return "this run was recorded on \"" + run.levelName + "\"";
+    return "this run was recorded on \"" + shownText(run.levelName) + "\"";
 }

@@ -88,7 +88,7 @@ int verifyRun(const std::string& runPath, const std::string& givenPath, std::ost
             out << "note: " << levelChangedText(run, path) << " (checksum "
                 << checksumText(run.checksum) << ", now " << checksumText(levelChecksum) << ")\n";
         } else {
-            out << "note: the run was recorded on another level (\"" << run.levelName
+            out << "note: the run was recorded on another level (\"" << shownText(run.levelName)
                 << "\", checksum " << checksumText(run.checksum) << "); playing it on \"" << path
                 << "\" (checksum " << checksumText(levelChecksum) << ")\n";
         }

@@ -107,7 +107,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
     std::string heldText;
     if (open != std::string::npos) {
         if (item.kind == RunItem::Tap || name.back() != ')') {
-            why = "\"" + token + "\": the keys down are written as +K(A,D) or -K(A,D)";
+            why = "\"" + shownText(token) + "\": the keys down are written as +K(A,D) or -K(A,D)";
             return false;
         }
         heldText = name.substr(open + 1, name.size() - open - 2);
@@ -115,7 +115,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
         item.heldWritten = true;
     }
     if (!keyByName(name, item.key)) {
-        why = "unknown key \"" + name + "\"";
+        why = "unknown key \"" + shownText(name) + "\"";
         return false;
     }
     std::istringstream names(heldText);
@@ -123,7 +123,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
     while (item.heldWritten && std::getline(names, heldName, ',')) {
         Key held = Key::Unknown;
         if (!keyByName(heldName, held) || held == Key::Unknown) {
-            why = "unknown key \"" + heldName + "\" among the keys down";
+            why = "unknown key \"" + shownText(heldName) + "\" among the keys down";
             return false;
         }
         item.held.push_back(held);
@@ -143,7 +143,8 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
         item.kind = RunItem::Clock;
         long long reading = 0;
         if (!readNumber(value, INT32_MIN, INT32_MAX, reading)) {
-            why = "\"" + token + "\": a clock reading is clock=N, N whole milliseconds from " +
+            why = "\"" + shownText(token) +
+                  "\": a clock reading is clock=N, N whole milliseconds from " +
                   std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX);
             return false;
         }
@@ -157,8 +158,9 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
             return true;
         }
         if (!readPoint(value, item.x, item.y)) {
-            why = "\"" + token + "\": a position is " + word + "=X,Y in whole pixels from " +
-                  std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX);
+            why = "\"" + shownText(token) + "\": a position is " + word +
+                  "=X,Y in whole pixels from " + std::to_string(INT_MIN) + " to " +
+                  std::to_string(INT_MAX);
             return false;
         }
         return true;
@@ -207,9 +209,53 @@ bool readLevelName(const std::string& content, std::string& name) {
 
 // Given no level, a run plays the file of this name in its own folder or the level folder:
 // a folder in the name, or "..", would let a run file pick any file on the disk.
+// The length of the well-formed UTF-8 character at text[at], or 0 for a byte that does not
+// start one (or starts a C1 control character, which some terminals obey).
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead >= 0xf5   ? 0
+                               : lead >= 0xf0 ? 4
+                               : lead >= 0xe0 ? 3
+                               : lead >= 0xc2 ? 2
+                                              : 0;
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80) {
+            return 0;
+        }
+    }
+    // Overlong forms, surrogates, past U+10FFFF, and U+0080 to U+009F.
+    const unsigned char second = byte(at + 1);
+    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) ||
+        (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second >= 0x90) ||
+        (lead == 0xc2 && second < 0xa0)) {
+        return 0;
+    }
+    return length;
+}
+
+// Whether the name shows as it is: printable ASCII and whole UTF-8 characters, no controls.
+bool showsAsItIs(const std::string& name) {
+    for (std::size_t at = 0; at < name.size();) {
+        const unsigned char byte = static_cast<unsigned char>(name[at]);
+        const std::size_t length =
+            byte >= 0x80 ? utf8Length(name, at) : byte >= 0x20 && byte < 0x7f;
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// The name is shown in notes and looked up on the disk: no control bytes, and no longer
+// than a file system allows a name to be.
 bool plainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && showsAsItIs(name);
 }
 
 // Why a file could not be opened or read, in the words the game's other messages use.
@@ -270,6 +316,35 @@ bool readWhole(int file, std::string& text, std::string& error) {
 }
 
 } // namespace
+
+std::string shownText(const std::string& text) {
+    constexpr std::size_t width = 60; // characters as they show, an escape counting as four
+    std::string shown;
+    std::size_t shownWidth = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        std::string piece;
+        std::size_t length = 1;
+        if (byte >= 0x20 && byte < 0x7f) {
+            piece = text.substr(at, 1);
+        } else if (byte >= 0x80 && (length = utf8Length(text, at)) > 0) {
+            piece = text.substr(at, length);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            piece = escaped;
+            length = 1;
+        }
+        const std::size_t pieceWidth = piece.size() == length ? 1 : piece.size();
+        if (shownWidth + pieceWidth > width) {
+            return shown + "...";
+        }
+        shown += piece;
+        shownWidth += pieceWidth;
+        at += length;
+    }
+    return shown;
+}
 
 bool parseRun(const std::string& text, GameRun& run, std::string& error) {
     run = GameRun{};
@@ -346,8 +421,8 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
                         std::to_string(maxRunTick) + " (24 hours)");
         }
         if (!readInt(first, 0, maxRunTick, tick)) {
-            return fail("expected a tick number (or level, checksum, end) first, not \"" + first +
-                        "\"");
+            return fail("expected a tick number (or level, checksum, end) first, not \"" +
+                        shownText(first) + "\"");
         }
         // Increasing ticks keep the run readable as a timeline and catch pasted-over lines.
         if (tick <= lastTick) {

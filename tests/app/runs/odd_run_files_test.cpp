@@ -141,6 +141,10 @@ const OddFile oddFiles[] = {
     {"OnlyAnEnd", text("end ticks 40 goal none damages 0\n"), 1,
      "did not reach the goal: the run ended at tick 40 (1.4 seconds of game time) with 0 "
      "damages, as recorded\n"},
+    // A terminal's commands and a word as long as a screen are quoted harmlessly.
+    {"ControlBytesAndALongWord",
+     text("0 Space\n1 +\x1b]0;owned\x07\x9b" + std::string(5000, 'W') + "\n"), 2,
+     "\"odd.txt\": line 2: unknown key \"\\x1b]0;owned\\x07\\x9bWWW"},
 };
 
 TEST(OddRunFiles, EachIsSaidClearlyAndNoneHangs) {
@@ -166,6 +170,16 @@ TEST(OddRunFiles, EachIsSaidClearlyAndNoneHangs) {
             EXPECT_EQ(outcome.code, odd.code) << job;
             EXPECT_NE(outcome.said.find(odd.said), std::string::npos)
                 << job << ": " << outcome.said;
+            // Whatever the file holds, what is said is short lines of text.
+            std::size_t lineLength = 0;
+            for (const char c : outcome.said) {
+                lineLength = c == '\n' ? 0 : lineLength + 1;
+                EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << job;
+                EXPECT_LT(lineLength, 200u) << job << ": " << outcome.said;
+                if (lineLength >= 200 || (c != '\n' && static_cast<unsigned char>(c) < 0x20)) {
+                    break;
+                }
+            }
         }
     }
 }

@@ -155,6 +155,7 @@ TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
         {"level \"..\"", 1},                             // not a file's name
         {"level \".\"", 1},                              // nor this
         {"level \"\"", 1},                               // no name
+        {"level \"a\x1b[2Jb.png\"", 1},                  // a terminal's command in it
         {"checksum 12ab", 1},                            // too short
         {"checksum 00ff00ff00ff00fg", 1},                // not hexadecimal
         {"3 +D\nchecksum 00ff00ff00ff00ff", 2},          // header after a tick
@@ -178,6 +179,35 @@ TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
     std::string error;
     EXPECT_FALSE(parseRun(std::string("level \"a\0b.png\"", 15), run, error));
     EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+}
+
+TEST(RunFile, QuotedTextShowsNoControlsAndFitsALine) {
+    const std::string sixty(60, 'x');
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"+Jump", "+Jump"},
+        {"\x1b[2J\r\t\x7f", "\\x1b[2J\\x0d\\x09\\x7f"},
+        {"niveau \xc3\xa9t\xc3\xa9 \xe2\x86\x92",
+         "niveau \xc3\xa9t\xc3\xa9 \xe2\x86\x92"}, // whole UTF-8 kept
+        {"\xc3(\xc0\xaf\xed\xa0\x80",
+         "\\xc3(\\xc0\\xaf\\xed\\xa0\\x80"}, // cut, overlong, surrogate
+        {"\xc2\x9b", "\\xc2\\x9b"},          // a C1 control
+        {sixty, sixty},
+        {sixty + "y", sixty + "..."},
+        {std::string(58, 'x') + "\x1b", std::string(58, 'x') + "..."}, // no escape cut in half
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownText(c.text), c.shown);
+    }
+    // A level name is looked up and shown: too long for a file system, or not text, it is
+    // refused.
+    GameRun run;
+    std::string error;
+    EXPECT_TRUE(parseRun("level \"" + std::string(251, 'a') + ".png\"", run, error)) << error;
+    EXPECT_FALSE(parseRun("level \"" + std::string(252, 'a') + ".png\"", run, error));
+    EXPECT_FALSE(parseRun("level \"a\xff.png\"", run, error));
 }
 
 } // namespace
