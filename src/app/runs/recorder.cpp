@@ -1,21 +1,35 @@
-// The recorder: turns what passed the input door into run-file lines, tick by tick.
+// The recorder: turns what passed the input door into run-file lines, tick by tick, and
+// stops within the limits the reader holds a run file to.
 #include "app/runs/recorder.h"
 
 #include "app/input/door.h"
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
 #include "common/state.h"
+#include "ui/notice.h"
 #include "world/level.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
+#include <iostream>
 
 static std::ofstream recordFile;
 // The pointer as the recording last wrote it.
 static RunItem lastPointer;
+// What the file holds so far: a recording stops before the reader's cap, keeping room for
+// its end line, so every run the game writes reads back.
+static long long bytesWritten = 0;
+constexpr long long endLineRoom = 64;
+
+static void write(const std::string& text) {
+    recordFile << text << std::flush;
+    bytesWritten += static_cast<long long>(text.size());
+}
 
 bool openRunRecording(const std::string& path, std::string& error) {
     recordFile.open(path, std::ios::out | std::ios::trunc);
+    bytesWritten = 0;
     if (!recordFile) {
         error = "\"" + path + "\": cannot be written";
         return false;
@@ -24,7 +38,7 @@ bool openRunRecording(const std::string& path, std::string& error) {
 }
 
 void startRecording(const std::string& levelName) {
-    recordFile << runHeaderText(levelName, levelChecksum) << std::flush;
+    write(runHeaderText(levelName, levelChecksum));
     inputTape.clear();
     // No place the pointer can be recorded at: the first tick's line says where it is, so
     // a replay starts with it there and not where the viewer's pointer happens to be.
@@ -40,7 +54,7 @@ void finishRecording() {
         return;
     }
     // Key events after the last tick decided nothing; the run ends with that tick.
-    recordFile << runEndText(runSoFar) << std::flush;
+    write(runEndText(runSoFar));
     recordFile.close();
     runMode = NoRun;
 }
@@ -98,7 +112,29 @@ static RunItem itemOf(const Input& input) {
     return item;
 }
 
+// Ends the recording before this tick, whose line would break a limit of the reader: the
+// end line says the run stopped there, and the game plays on unrecorded.
+static void stopRecordingBefore(int tick, const std::string& why) {
+    RunEnd end = runSoFar;
+    end.ticks = std::max(1, tick);
+    if (end.goalTick >= end.ticks) {
+        end.goalTick = -1;
+    }
+    write(runEndText(end));
+    recordFile.close();
+    inputTape.clear();
+    runMode = NoRun;
+    const std::string notice = "Recording stopped: " + why;
+    std::cerr << "kelvane: " << notice << " (at tick " << tick << ")\n";
+    showNotice(notice);
+}
+
 void recordTickLine() {
+    const int tick = runTick();
+    if (tick >= maxRunTick) {
+        stopRecordingBefore(tick, "a run lasts at most 24 hours");
+        return;
+    }
     if (inputTape.empty()) {
         return;
     }
@@ -106,6 +142,12 @@ void recordTickLine() {
     for (const Input& input : inputTape) {
         items.push_back(itemOf(input));
     }
-    recordFile << runLineText(runTick(), items) << std::flush;
+    const std::string line = runLineText(tick, items);
+    if (bytesWritten + static_cast<long long>(line.size()) + endLineRoom > maxRunFileBytes) {
+        stopRecordingBefore(tick, "the run file reached " +
+                                      std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB");
+        return;
+    }
+    write(line);
     inputTape.clear();
 }

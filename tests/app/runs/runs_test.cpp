@@ -2,6 +2,7 @@
 // --verify says how a run ends and what is wrong with a file, and a run given no level plays
 // the one it names, with a note when its tiles have changed.
 #include "app/command_line.h"
+#include "app/input/door.h"
 #include "app/input/key_rules.h"
 #include "app/input/mouse.h"
 #include "app/input/mouse_thread.h"
@@ -9,6 +10,7 @@
 #include "app/loop/main_loop.h"
 #include "app/loop/scheduler.h"
 #include "app/runs/playback.h"
+#include "app/runs/progress.h"
 #include "app/runs/recorder.h"
 #include "app/verify.h"
 #include "common/state.h"
@@ -16,10 +18,12 @@
 #include "support/harness.h"
 #include "support/scratch_places.h"
 #include "ui/demo.h"
+#include "ui/notice.h"
 #include "world/level.h"
 #include "world/level_file.h"
 #include "world/play.h"
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -154,6 +158,47 @@ TEST(Runs, ARecordedSessionPlaysBackTickForTick) {
                            std::regex("\n[0-9]+(?=\n)"), "");
     const std::vector<std::string> unclocked = playBack(withoutClock);
     EXPECT_NE(unclocked, liveTrace);
+}
+
+// A recording that would break a limit of the reader stops before it, with its end line
+// written and a word in the window, so the game never writes a run it cannot read back.
+TEST(Runs, ARecordingStopsWithinTheReadersLimits) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    for (const bool pastADay : {true, false}) {
+        SCOPED_TRACE(pastADay ? "past 24 hours" : "past the size");
+        resetWithoutWindow();
+        loadLevelFromRows(shortLevel);
+        std::string problem;
+        ASSERT_TRUE(openRunRecording("capped.txt", problem)) << problem;
+        startRecording("blueprint.png");
+        tap(Key::Space);
+        tickLate(0);
+        if (pastADay) {
+            ticksRun += maxRunTick - 3; // a day of idle ticks, skipped
+        }
+        // Ticks crammed with readings fill the file in a few dozen lines.
+        Input reading;
+        reading.kind = Input::Pointer;
+        reading.x = INT_MIN;
+        reading.y = INT_MIN;
+        for (int t = 0; t < 40 && runMode == RecordingRun; ++t) {
+            inputTape.assign(pastADay ? 1 : 200000, reading);
+            tickLate(0);
+        }
+        EXPECT_EQ(runMode, NoRun);
+        EXPECT_NE(noticeText.find(pastADay ? "24 hours" : "64 MB"), std::string::npos)
+            << noticeText;
+        finishRecording(); // the window closes later: nothing more is written
+        EXPECT_LE(fs::file_size("capped.txt"), static_cast<std::uintmax_t>(maxRunFileBytes));
+        GameRun run;
+        std::string error;
+        ASSERT_TRUE(readRunFile("capped.txt", run, error)) << error;
+        EXPECT_TRUE(run.endWritten);
+        if (pastADay) {
+            EXPECT_EQ(run.end.ticks, maxRunTick);
+        }
+    }
 }
 
 TEST(Runs, PlayRunSendsItemsBeforeTheirTickAndStopsWhenAsked) {
