@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startFresh(ScriptedStart, &shippedLevel());
     const int lastTick = lastRunTick(run);
     const int wanted = run.endWritten ? run.end.ticks : lastTick + 1;
-    playRun(run, std::min(std::max(wanted, 1), playedTicks),
-            [] { return runSoFar.goalTick >= 0; });
+    playRun(run, std::min(std::max(wanted, 1), playedTicks), [] { return runSoFar.goalTick >= 0; });
     return 0;
 }
