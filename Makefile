@@ -1,7 +1,7 @@
 # Kelvane's two commands: `make play` builds and starts the game, `make test` builds
 # and runs every test (plain and with sanitizers) under a virtual X server, then fuzzes
-# the blueprint reader and the play for a minute. Both install the Debian packages they
-# need when they are missing.
+# the blueprint and run readers and the play for a minute. Both install the Debian
+# packages they need when they are missing.
 
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
@@ -15,9 +15,9 @@ PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev libpng-dev
 # OpenGL, and the XTest library the end-to-end tests and the soak press keys with.
 TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri libxtst-dev x11-utils \
 	clang libclang-rt-14-dev
-# The blueprint fuzzer: clang with libFuzzer and the sanitizers' runtimes.
+# The fuzzers: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev
-# How long `make fuzz` runs; `make test` fuzzes for a minute.
+# How long `make fuzz` runs, split between the two fuzzers; `make test` fuzzes for a minute.
 FUZZ_SECONDS ?= 300
 TEST_FUZZ_SECONDS := 60
 # What making the Debian package needs: dpkg-shlibdeps reads the program's libraries off it
@@ -45,7 +45,8 @@ test: deps-test build
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -E e2e && \
 		ctest --test-dir $(SAN_BUILD) --output-on-failure -R e2e'
 	$(MAKE) --no-print-directory fuzz-build
-	tests/fuzz/run.sh $(FUZZ_BUILD) $(TEST_FUZZ_SECONDS) --quiet
+	tests/fuzz/run.sh level $(FUZZ_BUILD) $$(( $(TEST_FUZZ_SECONDS) / 2 )) --quiet
+	tests/fuzz/run.sh run $(FUZZ_BUILD) $$(( $(TEST_FUZZ_SECONDS) - $(TEST_FUZZ_SECONDS) / 2 )) --quiet
 
 build:
 	cmake -S . -B $(BUILD)
@@ -81,16 +82,18 @@ deps-fuzz:
 	@missing=$$(tests/missing-packages.sh $(FUZZ_PACKAGES)); \
 	if [ -n "$$missing" ]; then $(APT) $$missing || { $(SUDO) apt-get update && $(APT) $$missing; }; fi
 
-# The blueprint fuzzer, in a build folder of its own: clang, libFuzzer, ASan and UBSan.
+# The blueprint and run fuzzers, in a build folder of their own: clang, libFuzzer, ASan and
+# UBSan.
 fuzz-build: deps-fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DKELVANE_FUZZ=ON -DKELVANE_TESTS=OFF \
 		-DKELVANE_TOOLS=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target level_fuzz run_fuzz
 
-# Replays every input that ever failed, then fuzzes for FUZZ_SECONDS (findings go to
-# $(FUZZ_BUILD)/fuzz/findings).
+# Each fuzzer replays every input that ever failed it, then fuzzes for its half of
+# FUZZ_SECONDS (findings go to $(FUZZ_BUILD)/fuzz/findings and $(FUZZ_BUILD)/fuzz-run/findings).
 fuzz: fuzz-build
-	tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	tests/fuzz/run.sh level $(FUZZ_BUILD) $$(( $(FUZZ_SECONDS) / 2 ))
+	tests/fuzz/run.sh run $(FUZZ_BUILD) $$(( $(FUZZ_SECONDS) - $(FUZZ_SECONDS) / 2 ))
 
 # Plays the real game under Xvfb with seeded random keys and clicks for MINUTES, then
 # reports crashes, resident memory and whether it still closes on request.

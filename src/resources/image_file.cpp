@@ -1,19 +1,16 @@
-// Reading pictures: the file is checked and read whole with plain system calls, then decoded
-// from memory by libpng with every check it offers turned to an error.
+// Reading pictures: the file is read whole by the outside-file reader, then decoded from
+// memory by libpng with every check it offers turned to an error.
 #include "resources/image_file.h"
 
-#include <cerrno>
+#include "resources/file_read.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <png.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -295,105 +292,6 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
     return true;
 }
 
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
-
-std::string openProblem(int error) {
-    switch (error) {
-    case ENOENT:
-        return "no such file";
-    case ENOTDIR:
-        return "no such file (part of its path is not a folder)";
-    case EACCES:
-    case EPERM:
-        return "not readable (permission denied)";
-    case ENXIO:
-        return "not a regular file (nothing answers behind it)";
-    default:
-        return "could not be opened (" + errnoText(error) + ")";
-    }
-}
-
-const char* fileKind(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "it is a directory";
-    }
-    if (S_ISFIFO(mode)) {
-        return "it is a FIFO";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "it is a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "it is a socket";
-    }
-    return "it is neither a file nor a directory";
-}
-
-std::string fileTooLargeProblem(std::uint64_t bytes) {
-    return "too large (a file of " + std::to_string(bytes) + " bytes; at most " +
-           std::to_string(maxPictureFileBytes) + ")";
-}
-
-// Reads an open descriptor to its end, refusing anything but a regular file before reading.
-bool readOpenFile(int fd, std::vector<unsigned char>& bytes, std::string& problem) {
-    struct stat status;
-    if (fstat(fd, &status) != 0) {
-        problem = "could not be read (" + errnoText(errno) + ")";
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        problem = std::string("not a regular file (") + fileKind(status.st_mode) + ")";
-        return false;
-    }
-    const auto declared = static_cast<std::uint64_t>(status.st_size);
-    if (declared > maxPictureFileBytes) {
-        problem = fileTooLargeProblem(declared);
-        return false;
-    }
-    // The size is only a first guess: a file still being written may grow or shrink.
-    bytes.resize(declared + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            bytes.resize(bytes.size() + 64 * 1024);
-        }
-        const ssize_t count = read(fd, bytes.data() + got, bytes.size() - got);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            problem = "could not be read (" + errnoText(errno) + ")";
-            return false;
-        }
-        if (count == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(count);
-        if (got > maxPictureFileBytes) {
-            problem = fileTooLargeProblem(got);
-            return false;
-        }
-    }
-    bytes.resize(got);
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes,
-                   std::string& problem) {
-    // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting for one.
-    // O_NOCTTY: a terminal named by mistake must not become the game's controlling terminal.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        problem = openProblem(errno);
-        return false;
-    }
-    const bool complete = readOpenFile(fd, bytes, problem);
-    close(fd);
-    return complete;
-}
-
 bool fail(sf::Image& image, std::string& problem, std::string reason) {
     image = sf::Image();
     problem = std::move(reason);
@@ -419,7 +317,7 @@ bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image,
 bool readPngFile(const std::string& path, sf::Image& image, std::string& problem) {
     std::vector<unsigned char> bytes;
     std::string reason;
-    if (!readWholeFile(path, bytes, reason)) {
+    if (!readRegularFile(path, maxPictureFileBytes, bytes, reason)) {
         return fail(image, problem, std::move(reason));
     }
     Pixels pixels;

@@ -235,7 +235,7 @@ TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
         {{"--record", "new run.txt"}, "levle.png", "no such file"},
         {{"--replay", "run.txt"}, "levle.png", "no such file"},
         {{}, "notes.png", "not a PNG picture (it looks like text)"},
-        {{"--record=new run.txt"}, "level editor", "not a regular file (it is a directory)"},
+        {{"--record=new run.txt"}, "level editor", "not a regular file (it is a folder)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.job;

@@ -130,7 +130,8 @@ static void apply(const RunItem& item) {
     case RunItem::Press:
     case RunItem::Release:
         if (item.heldWritten) {
-            playedKeys = std::set<Key>(item.held.begin(), item.held.end());
+            const std::vector<Key> held = keysOfBits(item.held);
+            playedKeys = std::set<Key>(held.begin(), held.end());
         } else if (item.kind == RunItem::Press) {
             playedKeys.insert(item.key);
         } else {

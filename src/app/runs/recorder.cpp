@@ -21,6 +21,8 @@ static RunItem lastPointer;
 // its end line, so every run the game writes reads back.
 static long long bytesWritten = 0;
 constexpr long long endLineRoom = 64;
+// The items the file holds so far, held to the reader's cap alike.
+static long long itemsWritten = 0;
 
 static void write(const std::string& text) {
     recordFile << text << std::flush;
@@ -40,6 +42,7 @@ bool openRunRecording(const std::string& path, std::string& error) {
 void startRecording(const std::string& levelName) {
     write(runHeaderText(levelName, levelChecksum));
     inputTape.clear();
+    itemsWritten = 0;
     // No place the pointer can be recorded at: the first tick's line says where it is, so
     // a replay starts with it there and not where the viewer's pointer happens to be.
     lastPointer = RunItem{};
@@ -86,7 +89,7 @@ static RunItem itemOf(const Input& input) {
         item.kind = input.kind == Input::KeyPress ? RunItem::Press : RunItem::Release;
         item.key = input.key;
         item.heldWritten = true;
-        item.held = input.held;
+        item.held = keyBits(input.held);
         break;
     case Input::Clock:
         item.kind = RunItem::Clock;
@@ -148,6 +151,11 @@ void recordTickLine() {
                                       std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB");
         return;
     }
+    if (itemsWritten + static_cast<long long>(items.size()) > maxRunItems) {
+        stopRecordingBefore(tick, "a run holds at most " + std::to_string(maxRunItems) + " items");
+        return;
+    }
     write(line);
+    itemsWritten += static_cast<long long>(items.size());
     inputTape.clear();
 }

@@ -2,6 +2,8 @@
 // than what its maker thinks would prove nothing, so any line it cannot take whole is named.
 #include "app/runs/run_file.h"
 
+#include "resources/file_read.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,14 +11,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <iterator>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 #include <utility>
 
 using Key = sf::Keyboard::Key;
+
+// What maxRunItems' memory is worked out from.
+static_assert(sizeof(RunItem) <= 28, "a run's item stays small");
 
 namespace {
 
@@ -83,7 +86,7 @@ bool readPoint(const std::string& text, int& x, int& y) {
 }
 
 // The line without its comment: '#' starts one anywhere outside double quotes.
-std::string withoutComment(const std::string& line) {
+std::string_view withoutComment(std::string_view line) {
     bool quoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') {
@@ -93,6 +96,17 @@ std::string withoutComment(const std::string& line) {
         }
     }
     return line;
+}
+
+// The next word of `rest`, taken off its front; empty when only blanks are left. A line is
+// read in place, word by word: a line as long as the whole file is never copied.
+std::string_view nextWord(std::string_view& rest) {
+    constexpr const char* blanks = " \t\v\f";
+    const std::size_t start = std::min(rest.find_first_not_of(blanks), rest.size());
+    const std::size_t stop = std::min(rest.find_first_of(blanks, start), rest.size());
+    const std::string_view word = rest.substr(start, stop - start);
+    rest.remove_prefix(stop);
+    return word;
 }
 
 // "+K", "-K" or "K", with "(K,K,...)" after a press or release for the keys down.
@@ -126,7 +140,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
             why = "unknown key \"" + shownText(heldName) + "\" among the keys down";
             return false;
         }
-        item.held.push_back(held);
+        item.held |= keyBits({held});
     }
     return true;
 }
@@ -169,11 +183,12 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
 }
 
 // "end ticks N goal T damages K", T a tick or "none".
-bool readEnd(std::istringstream& words, RunEnd& end, std::string& why) {
-    std::string ticksWord, ticks, goalWord, goal, damagesWord, damages, extra;
-    words >> ticksWord >> ticks >> goalWord >> goal >> damagesWord >> damages;
+bool readEnd(std::string_view words, RunEnd& end, std::string& why) {
+    const std::string ticksWord(nextWord(words)), ticks(nextWord(words));
+    const std::string goalWord(nextWord(words)), goal(nextWord(words));
+    const std::string damagesWord(nextWord(words)), damages(nextWord(words));
     if (ticksWord != "ticks" || goalWord != "goal" || damagesWord != "damages" ||
-        (words >> extra)) {
+        !nextWord(words).empty()) {
         why = "the end is written \"end ticks N goal T damages K\" (T a tick or none)";
         return false;
     }
@@ -196,14 +211,14 @@ bool readEnd(std::istringstream& words, RunEnd& end, std::string& why) {
 }
 
 // The one line "level "NAME"" holds, between its quotes.
-bool readLevelName(const std::string& content, std::string& name) {
+bool readLevelName(std::string_view content, std::string& name) {
     const std::size_t first = content.find('"');
     const std::size_t last = content.rfind('"');
     if (first == std::string::npos || last == first ||
         content.find_first_not_of(" \t\r", last + 1) != std::string::npos) {
         return false;
     }
-    name = content.substr(first + 1, last - first - 1);
+    name = std::string(content.substr(first + 1, last - first - 1));
     return name.find('"') == std::string::npos;
 }
 
@@ -258,63 +273,6 @@ bool plainFileName(const std::string& name) {
            name.find('/') == std::string::npos && showsAsItIs(name);
 }
 
-// Why a file could not be opened or read, in the words the game's other messages use.
-std::string whyNot(int number) {
-    switch (number) {
-    case ENOENT:
-        return "no such file";
-    case ENOTDIR:
-        return "a folder on its way is a file";
-    case EACCES:
-        return "not allowed";
-    case ELOOP:
-        return "too many symbolic links on its way";
-    default:
-        return std::strerror(number);
-    }
-}
-
-const char* kindOfFile(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a pipe";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "not a plain file";
-}
-
-// The file's bytes to its end. The cap holds here too: a file that grows while it is read
-// is cut off, not followed.
-bool readWhole(int file, std::string& text, std::string& error) {
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            error = "cannot be read: " + whyNot(errno);
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > static_cast<std::size_t>(maxRunFileBytes)) {
-            error = "not a run file: larger than " +
-                    std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
-            return false;
-        }
-    }
-}
-
 } // namespace
 
 std::string shownText(const std::string& text) {
@@ -346,7 +304,7 @@ std::string shownText(const std::string& text) {
     return shown;
 }
 
-bool parseRun(const std::string& text, GameRun& run, std::string& error) {
+bool parseRun(std::string_view text, GameRun& run, std::string& error) {
     run = GameRun{};
     error.clear();
     int lineNumber = 0;
@@ -360,13 +318,13 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
     while (next < text.size()) {
         // Runs written or edited elsewhere end their lines with LF, CR LF or a bare CR.
         const std::size_t stop = std::min(text.find_first_of("\r\n", next), text.size());
-        const std::string line = text.substr(next, stop - next);
+        const std::string_view line = text.substr(next, stop - next);
         next = stop + (text.compare(stop, 2, "\r\n") == 0 ? 2 : 1);
         ++lineNumber;
-        const std::string content = withoutComment(line);
-        std::istringstream words(content);
-        std::string first;
-        if (!(words >> first)) {
+        const std::string_view content = withoutComment(line);
+        std::string_view words = content;
+        const std::string first(nextWord(words));
+        if (first.empty()) {
             continue; // blank or comment only
         }
         if (run.endWritten) {
@@ -377,8 +335,7 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
             return fail("\"" + first + "\" belongs before the first tick's line");
         }
         if (first == "level") {
-            if (levelSeen ||
-                !readLevelName(content.substr(content.find("level") + 5), run.levelName)) {
+            if (levelSeen || !readLevelName(words, run.levelName)) {
                 return fail(levelSeen ? "a second level line"
                                       : "the level is written level \"NAME.png\"");
             }
@@ -390,11 +347,11 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
             continue;
         }
         if (first == "checksum") {
-            std::string digits, extra;
-            words >> digits;
+            const std::string digits(nextWord(words));
             char* end = nullptr;
             const unsigned long long value = std::strtoull(digits.c_str(), &end, 16);
-            if (run.checksumWritten || digits.size() != 16 || *end != '\0' || (words >> extra)) {
+            if (run.checksumWritten || digits.size() != 16 || *end != '\0' ||
+                !nextWord(words).empty()) {
                 return fail(run.checksumWritten ? "a second checksum line"
                                                 : "a checksum is 16 hexadecimal digits");
             }
@@ -417,7 +374,7 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
         int tick = 0;
         if (first.find_first_not_of("0123456789") == std::string::npos &&
             !readInt(first, 0, maxRunTick, tick)) {
-            return fail("tick " + first + " is past the last a run may have, " +
+            return fail("tick " + shownText(first) + " is past the last a run may have, " +
                         std::to_string(maxRunTick) + " (24 hours)");
         }
         if (!readInt(first, 0, maxRunTick, tick)) {
@@ -430,13 +387,15 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
                         ": ticks must increase");
         }
         lastTick = tick;
-        std::string token;
         int count = 0;
-        while (words >> token) {
+        for (std::string_view token = nextWord(words); !token.empty(); token = nextWord(words)) {
+            if (run.items.size() >= static_cast<std::size_t>(maxRunItems)) {
+                return fail("a run holds at most " + std::to_string(maxRunItems) + " items");
+            }
             RunItem item;
             item.tick = tick;
             std::string why;
-            if (!readItem(token, item, why)) {
+            if (!readItem(std::string(token), item, why)) {
                 return fail(why);
             }
             run.items.push_back(item);
@@ -452,6 +411,28 @@ bool parseRun(const std::string& text, GameRun& run, std::string& error) {
         return false;
     }
     return true;
+}
+
+std::uint16_t keyBits(const std::vector<Key>& keys) {
+    std::uint16_t bits = 0;
+    for (const Key key : keys) {
+        for (std::size_t i = 0; i < std::size(keyNames); ++i) {
+            if (keyNames[i].second == key && key != Key::Unknown) {
+                bits |= static_cast<std::uint16_t>(1u << i);
+            }
+        }
+    }
+    return bits;
+}
+
+std::vector<Key> keysOfBits(std::uint16_t bits) {
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < std::size(keyNames); ++i) {
+        if ((bits & (1u << i)) != 0) {
+            keys.push_back(keyNames[i].second);
+        }
+    }
+    return keys;
 }
 
 std::string checksumText(std::uint64_t checksum) {
@@ -475,9 +456,10 @@ static std::string itemText(const RunItem& item) {
     case RunItem::Release: {
         std::string text = (item.kind == RunItem::Press ? "+" : "-") + nameOfKey(item.key);
         if (item.heldWritten) {
+            const std::vector<Key> held = keysOfBits(item.held);
             text += "(";
-            for (std::size_t i = 0; i < item.held.size(); ++i) {
-                text += (i > 0 ? "," : "") + nameOfKey(item.held[i]);
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                text += (i > 0 ? "," : "") + nameOfKey(held[i]);
             }
             text += ")";
         }
@@ -515,34 +497,13 @@ std::string runEndText(const RunEnd& end) {
 }
 
 bool readRunFile(const std::string& path, GameRun& run, std::string& error) {
-    // A run file is anyone's: without O_NONBLOCK a FIFO would hold the open until a writer
-    // came, and only a regular file has an end to read to.
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) {
-        error = "\"" + path + "\": cannot be read: " + whyNot(errno);
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    if (!readRegularFile(path, maxRunFileBytes, bytes, problem)) {
+        error = "\"" + path + "\": " + problem;
         return false;
     }
-    struct stat status {};
-    std::string text;
-    bool read = false;
-    if (::fstat(file, &status) != 0) {
-        error = "\"" + path + "\": cannot be read: " + whyNot(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        error = "\"" + path + "\": not a run file: " + kindOfFile(status.st_mode) +
-                ", not a regular file";
-    } else if (status.st_size > maxRunFileBytes) {
-        error = "\"" + path + "\": not a run file: larger than " +
-                std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
-    } else {
-        read = readWhole(file, text, error);
-        if (!read) {
-            error = "\"" + path + "\": " + error;
-        }
-    }
-    ::close(file);
-    if (!read) {
-        return false;
-    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!parseRun(text, run, error)) {
         error = "\"" + path + "\": " + error;
         return false;

@@ -6,11 +6,13 @@
 #include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// One thing from outside that reached the game just before or during a tick.
+// One thing from outside that reached the game just before or during a tick. Kept small:
+// a run holds up to maxRunItems of them, and a played run holds them twice.
 struct RunItem {
-    enum Kind {
+    enum Kind : std::uint8_t {
         Press,   // "+K": a key press event ran the key rules
         Release, // "-K": a key release event ran the release rules
         Tap,     // "K": a press and its release before the tick (hand-written runs)
@@ -21,18 +23,19 @@ struct RunItem {
         PadLost, // "padlost": the gamepad in use was unplugged; play paused
     };
     int tick = 0;
-    Kind kind = Press;
-    // Press, Release, Tap: the key; Unknown for a key the rules do not use ("Other").
-    sf::Keyboard::Key key = sf::Keyboard::Unknown;
-    // Press, Release: whether the keys down as the rules saw them were written...
-    bool heldWritten = false;
-    // ...and which of the keys the rules ask about they were.
-    std::vector<sf::Keyboard::Key> held;
     // Clock: the reading.
     std::int32_t clock = 0;
-    // Pointer, Click: game pixels; Pointer only: whether it had left the window instead.
+    // Pointer, Click: game pixels.
     int x = 0;
     int y = 0;
+    // Press, Release, Tap: the key; Unknown for a key the rules do not use ("Other").
+    sf::Keyboard::Key key = sf::Keyboard::Unknown;
+    // Press, Release: the keys down as the rules saw them (keyBits), when...
+    std::uint16_t held = 0;
+    Kind kind = Press;
+    // ...they were written.
+    bool heldWritten = false;
+    // Pointer: whether it had left the window instead of being at x, y.
     bool outside = false;
 };
 
@@ -61,12 +64,16 @@ constexpr long long maxRunFileBytes = 64LL * 1024 * 1024;
 // and under it every count of a run's ticks or milliseconds fits an int with room to spare.
 constexpr int maxRunTick = 2541176;
 
+// The most items a run may hold: at 28 bytes each, a run read and played (held twice) stays
+// under a quarter of a gigabyte, and ten hours of busy recorded play fit.
+constexpr int maxRunItems = 4000000;
+
 // Reads the run file at path, a regular file of at most maxRunFileBytes; false with a message that
 // names the file (and the line).
 bool readRunFile(const std::string& path, GameRun& run, std::string& error);
 // Reads a run file's text. False on the first malformed line, with `error` naming its number and
 // saying what is wrong there; `run` is then incomplete.
-bool parseRun(const std::string& text, GameRun& run, std::string& error);
+bool parseRun(std::string_view text, GameRun& run, std::string& error);
 
 // Text from a run file as a message quotes it: control bytes and bytes that are not UTF-8
 // shown as \xNN, so nothing in a file reaches the terminal as a command, and cut to about
@@ -77,5 +84,10 @@ std::string shownText(const std::string& text);
 std::string runHeaderText(const std::string& levelName, std::uint64_t checksum);
 std::string runLineText(int tick, const std::vector<RunItem>& items);
 std::string runEndText(const RunEnd& end);
+// The keys down that a press or release records, as one bit for each key the run file
+// names (A D W S Space Left Right Up Down Esc, in that order); Other has none.
+std::uint16_t keyBits(const std::vector<sf::Keyboard::Key>& keys);
+// The keys of those bits, in the run file's order.
+std::vector<sf::Keyboard::Key> keysOfBits(std::uint16_t bits);
 // A checksum as a run file writes it: 16 hexadecimal digits.
 std::string checksumText(std::uint64_t checksum);

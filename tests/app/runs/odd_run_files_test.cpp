@@ -97,25 +97,34 @@ const std::string cap = std::to_string(maxRunFileBytes / (1024 * 1024)) + " MB";
 
 const OddFile oddFiles[] = {
     {"Pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }, 2,
-     "\"odd.txt\": not a run file: a pipe, not a regular file"},
+     "\"odd.txt\": not a regular file (it is a pipe)"},
     {"Folder", [](const std::string& path) { return fs::create_directory(path); }, 2,
-     "\"odd.txt\": not a run file: a folder, not a regular file"},
+     "\"odd.txt\": not a regular file (it is a folder)"},
     {"Device",
      [](const std::string& path) {
          return fs::exists("/dev/zero") && symlink("/dev/zero", path.c_str()) == 0;
      },
-     2, "\"odd.txt\": not a run file: a device, not a regular file"},
+     2, "\"odd.txt\": not a regular file (it is a device)"},
     {"LinkLoop",
      [](const std::string& path) {
          return symlink("loop.txt", path.c_str()) == 0 && symlink(path.c_str(), "loop.txt") == 0;
      },
-     2, "\"odd.txt\": cannot be read: too many symbolic links on its way"},
+     2, "\"odd.txt\": not readable (too many symbolic links on its way)"},
+    // The cap's last byte is still read: a run padded with a comment to exactly the cap.
+    {"AtTheCap",
+     [](const std::string& path) {
+         writeText(path, "0 Space +D\n# ");
+         return truncate(path.c_str(), maxRunFileBytes) == 0;
+     },
+     0, "reached the goal at tick "},
     {"OneBytePastTheCap",
      [](const std::string& path) {
          writeText(path, "0 Space +D\n");
          return truncate(path.c_str(), maxRunFileBytes + 1) == 0;
      },
-     2, "\"odd.txt\": not a run file: larger than " + cap},
+     2,
+     "\"odd.txt\": too large (a file of " + std::to_string(maxRunFileBytes + 1) +
+         " bytes; at most " + cap + ")"},
     // The largest numbers each field holds are played, and seconds of 24 hours said.
     {"LargestNumbers",
      text("0 Space +D clock=2147483647 pointer=2147483647,-2147483648 click=-2147483648,0\n"

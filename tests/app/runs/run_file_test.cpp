@@ -2,6 +2,7 @@
 // recording writes read back the same, and each malformed line refused by its number.
 #include "app/runs/run_file.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
         EXPECT_EQ(item.tick, want.tick) << "item " << i;
         EXPECT_EQ(item.kind, want.kind) << "item " << i;
         EXPECT_EQ(item.key, want.key) << "item " << i;
-        EXPECT_EQ(item.held, want.held) << "item " << i;
+        EXPECT_EQ(keysOfBits(item.held), want.held) << "item " << i;
         std::string detail;
         if (item.kind == RunItem::Clock) {
             detail = std::to_string(item.clock);
@@ -84,7 +85,7 @@ TEST(RunFile, WhatARecordingWritesReadsBackTheSame) {
     items[0].kind = RunItem::Press;
     items[0].key = Key::Space;
     items[0].heldWritten = true;
-    items[0].held = {Key::D, Key::Space};
+    items[0].held = keyBits({Key::D, Key::Space});
     items[1].kind = RunItem::Clock;
     items[1].clock = 123456;
     items[2].kind = RunItem::Release;
@@ -179,6 +180,31 @@ TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
     std::string error;
     EXPECT_FALSE(parseRun(std::string("level \"a\0b.png\"", 15), run, error));
     EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+}
+
+// Items cost memory where bytes do not ("A A A ..."): a run at the item cap is read whole,
+// one item past it is refused on the line that holds it.
+TEST(RunFile, ARunHoldsAtMostTheItemCap) {
+    constexpr int perLine = 100000;
+    std::string text;
+    int line = 0;
+    for (int items = 0; items < maxRunItems; items += perLine, ++line) {
+        text += std::to_string(line * 10);
+        for (int i = 0; i < std::min(perLine, maxRunItems - items); ++i) {
+            text += " A";
+        }
+        text += "\n";
+    }
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(parseRun(text, run, error)) << error;
+    EXPECT_EQ(run.items.size(), static_cast<std::size_t>(maxRunItems));
+    EXPECT_EQ(run.items.back().tick, (line - 1) * 10);
+
+    text += std::to_string(line * 10) + " blur\n";
+    EXPECT_FALSE(parseRun(text, run, error));
+    EXPECT_EQ(error, "line " + std::to_string(line + 1) + ": a run holds at most " +
+                         std::to_string(maxRunItems) + " items");
 }
 
 TEST(RunFile, QuotedTextShowsNoControlsAndFitsALine) {

@@ -165,8 +165,27 @@ TEST(Runs, ARecordedSessionPlaysBackTickForTick) {
 TEST(Runs, ARecordingStopsWithinTheReadersLimits) {
     ScratchPlaces places;
     ASSERT_FALSE(places.root.empty());
-    for (const bool pastADay : {true, false}) {
-        SCOPED_TRACE(pastADay ? "past 24 hours" : "past the size");
+    Input pointer;
+    pointer.kind = Input::Pointer;
+    pointer.x = INT_MIN;
+    pointer.y = INT_MIN;
+    Input blur;
+    blur.kind = Input::Focus;
+    blur.focused = false;
+    const struct {
+        const char* limit;
+        int idleTicks;  // skipped after the first tick
+        Input item;     // what crams each tick...
+        int itemsATick; // ...this many times
+        std::string notice;
+    } limits[] = {
+        {"past 24 hours", maxRunTick - 3, pointer, 1, "24 hours"},
+        {"past the size", 0, pointer, 200000, "64 MB"},
+        // Short items reach the item cap long before the size's.
+        {"past the items", 0, blur, 300000, std::to_string(maxRunItems) + " items"},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.limit);
         resetWithoutWindow();
         loadLevelFromRows(shortLevel);
         std::string problem;
@@ -174,28 +193,20 @@ TEST(Runs, ARecordingStopsWithinTheReadersLimits) {
         startRecording("blueprint.png");
         tap(Key::Space);
         tickLate(0);
-        if (pastADay) {
-            ticksRun += maxRunTick - 3; // a day of idle ticks, skipped
-        }
-        // Ticks crammed with readings fill the file in a few dozen lines.
-        Input reading;
-        reading.kind = Input::Pointer;
-        reading.x = INT_MIN;
-        reading.y = INT_MIN;
+        ticksRun += limit.idleTicks;
         for (int t = 0; t < 40 && runMode == RecordingRun; ++t) {
-            inputTape.assign(pastADay ? 1 : 200000, reading);
+            inputTape.assign(limit.itemsATick, limit.item);
             tickLate(0);
         }
         EXPECT_EQ(runMode, NoRun);
-        EXPECT_NE(noticeText.find(pastADay ? "24 hours" : "64 MB"), std::string::npos)
-            << noticeText;
+        EXPECT_NE(noticeText.find(limit.notice), std::string::npos) << noticeText;
         finishRecording(); // the window closes later: nothing more is written
         EXPECT_LE(fs::file_size("capped.txt"), static_cast<std::uintmax_t>(maxRunFileBytes));
         GameRun run;
         std::string error;
         ASSERT_TRUE(readRunFile("capped.txt", run, error)) << error;
         EXPECT_TRUE(run.endWritten);
-        if (pastADay) {
+        if (limit.idleTicks > 0) {
             EXPECT_EQ(run.end.ticks, maxRunTick);
         }
     }
@@ -390,7 +401,7 @@ TEST(Verify, AWrongFileOrLevelIsSaidOnStandardError) {
 
     std::ostringstream out, err;
     EXPECT_EQ(verifyRun("no such run.txt", "level editor/blueprint.png", out, err), 2);
-    EXPECT_EQ(err.str(), "kelvane: \"no such run.txt\": cannot be read: no such file\n");
+    EXPECT_EQ(err.str(), "kelvane: \"no such run.txt\": no such file\n");
 
     const Verified noLevel = verify("0 Space\n", "missing.png");
     EXPECT_EQ(noLevel.code, 1);

@@ -1,0 +1,15 @@
+// Reading a file that came from outside (a blueprint, a run): a regular file only, opened
+// without waiting on a pipe, read whole up to a cap, and refused in one set of words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads the regular file at path whole into bytes. Anything but a regular file, or a file of
+// more than `cap` bytes, is refused before it is read, so a FIFO or a device never blocks and
+// /dev/zero never fills the memory. False with `problem` in a few words: "no such file",
+// "not readable (permission denied)", "not a regular file (it is a pipe)",
+// "too large (a file of 70000000 bytes; at most 64 MB)", ...
+bool readRegularFile(const std::string& path, std::uint64_t cap, std::vector<unsigned char>& bytes,
+                     std::string& problem);
