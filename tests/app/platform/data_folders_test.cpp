@@ -9,6 +9,7 @@
 
 #include <SFML/System/String.hpp>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -45,7 +46,7 @@ TEST(KelvaneFolder, ShownWithTheHomeFolderAsTildeAndShortenedInTheMiddle) {
 TEST(GameData, BesideTheGameInASourceTreeNothingMoves) {
     // The tests run from the repository root, which holds "assets" and "level editor".
     std::string problem;
-    ASSERT_TRUE(locateGameData(true, problem)) << problem;
+    ASSERT_TRUE(locateGameData(true, problem, std::cerr)) << problem;
     EXPECT_EQ(assetsFolder, "assets");
     EXPECT_FALSE(kelvaneFolder.empty());
 }
@@ -58,7 +59,7 @@ TEST(GameData, AProgramInABuildFolderUsesTheTreeAboveIt) {
     // Started from its build folder, or from anywhere else: the working folder holds nothing.
     programFile = (clone / "build" / "kelvane").string();
     std::string problem;
-    ASSERT_TRUE(locateGameData(true, problem)) << problem;
+    ASSERT_TRUE(locateGameData(true, problem, std::cerr)) << problem;
     EXPECT_EQ(assetsFolder, (clone / "assets").string());
     EXPECT_EQ(levelPath, (clone / "level editor" / "blueprint.png").string());
     EXPECT_EQ(levelFolder, (clone / "level editor").string());
@@ -72,7 +73,7 @@ TEST(GameData, WithNoDataAnywhereThePlacesLookedInAreNamed) {
     const std::filesystem::path prefix = places.root / "opt";
     programFile = (prefix / "bin" / "kelvane").string();
     std::string problem;
-    ASSERT_FALSE(locateGameData(true, problem));
+    ASSERT_FALSE(locateGameData(true, problem, std::cerr));
     for (const std::string& named :
          std::vector<std::string>{"(" + places.work.string() + ")", "(" + prefix.string() + ")",
                                   (prefix / "share" / "kelvane").string(),
