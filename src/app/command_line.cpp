@@ -50,8 +50,12 @@ const char* const help =
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
     "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png (past 16384\n"
     "                         columns, in strips OUT-1.png, OUT-2.png...), each tile that\n"
-    "                         --check finds fault with marked in magenta, and exit\n"
-    "      --record RUN.txt   play, and write everything that happens to RUN.txt\n"
+    "                         --check finds fault with marked in magenta, and exit; only\n"
+    "                         a preview kelvane drew is written over, never the level\n"
+    "      --record RUN.txt   play, and write everything that happens to RUN.txt; only a\n"
+    "                         run is written over, never the level. The run goes into\n"
+    "                         RUN.txt.recording-XXXXXX until it ends; one left by a game\n"
+    "                         that died is named at the next start: rename it to keep it\n"
     "      --replay RUN.txt   show the run in RUN.txt as it was played; any key takes over\n"
     "      --verify RUN.txt   play RUN.txt on LEVEL with no window, as fast as it goes, and\n"
     "                         say where it ended and whether that is how it was recorded\n"
@@ -77,8 +81,9 @@ const char* const help =
     " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
     "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
-    "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
-    "    goal, or the level a run names is found in neither place,\n"
+    "    preview or the recording may not be written over or cannot be written, or\n"
+    "    with --verify the run did not reach the goal, or the level a run names is found\n"
+    "    in neither place,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };
