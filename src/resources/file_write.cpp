@@ -161,15 +161,11 @@ bool beginFile(FileInProgress& file, const std::string& path, const std::string&
         return false;
     }
     file.temporary = pattern;
-    // The file keeps what it had: its permissions and, where allowed, its owner.
-    if (exists) {
-        if (fchown(file.fd, status.st_uid, status.st_gid) != 0) {
-            // Only the owner's own files can be given back: the new file stays the player's.
-        }
-        fchmod(file.fd, status.st_mode & 07777);
-    } else {
-        fchmod(file.fd, newFileMode());
-    }
+    // The file keeps its permissions, and its owner where that may be given (a file of
+    // another user's, written by root); otherwise the new file is the player's own.
+    const bool ownerKept = exists && fchown(file.fd, status.st_uid, status.st_gid) == 0;
+    static_cast<void>(ownerKept);
+    fchmod(file.fd, exists ? status.st_mode & 07777 : newFileMode());
     return true;
 }
 

@@ -1,7 +1,6 @@
-// What the real binary writes, run with DISPLAY unset: --preview and --record onto the
-// level, a run, another picture, a link, a full disk and /dev/full. Each time the file named
-// is either as it was or whole, nothing is left beside it, and the game says why in one line
-// with its exit code. A recording whose file fails during play ends the game with exit 1.
+// What the real binary writes, with no display: --preview and --record onto the level, a run,
+// a picture, a link, a full disk and /dev/full, each leaving the file as it was or whole; and
+// in play, a recording whose file fails, and one left by a game that died.
 #include "game_process.h"
 
 #include <gtest/gtest.h>

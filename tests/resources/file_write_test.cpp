@@ -1,7 +1,6 @@
-// The writer of whole files: a file replaced keeps its permissions, a link keeps pointing at
-// a destination that is replaced, a pipe with no reader is refused at once, and a write that
-// fails (a full disk, a device that is full) leaves the target as it was and nothing beside
-// it. The preview's mark is found again in the PNG it was encoded into.
+// The writer of whole files: permissions kept, a link's destination replaced, a pipe with no
+// reader refused at once, and a failed write leaving the target as it was and nothing beside
+// it; and the preview's mark found again in the PNG it was encoded into.
 #include "resources/file_write.h"
 #include "resources/image_file.h"
 #include "resources/png_write.h"
@@ -31,7 +30,7 @@ mode_t modeOf(const fs::path& path) {
     return status.st_mode & 07777;
 }
 
-TEST(WholeFiles, AReplacedFileKeepsItsPermissionsAndANewOneGetsAPlainCreates) {
+TEST(WholeFiles, AReplacedFileKeepsItsPermissionsAndANewOneGetsThoseOfAPlainCreate) {
     ScratchPlaces places;
     ASSERT_FALSE(places.root.empty());
     const fs::path kept = places.work / "kept.txt";
