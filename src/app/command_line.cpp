@@ -6,19 +6,24 @@
 #include "app/platform/data_folders.h"
 #include "app/platform/window.h"
 #include "app/run_level.h"
+#include "app/runs/recorder.h"
 #include "app/verify.h"
+#include "resources/file_read.h"
+#include "resources/file_write.h"
 #include "resources/image_file.h"
+#include "resources/png_write.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
 #include "world/level_preview.h"
 
 #include <SFML/Graphics/Image.hpp>
-#include <SFML/System/Err.hpp>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #ifndef KELVANE_VERSION
@@ -46,8 +51,12 @@ const char* const help =
     "      --check            print what LEVEL holds and what is wrong with it, and exit\n"
     "      --preview OUT.png  draw the whole of LEVEL into the picture OUT.png (past 16384\n"
     "                         columns, in strips OUT-1.png, OUT-2.png...), each tile that\n"
-    "                         --check finds fault with marked in magenta, and exit\n"
-    "      --record RUN.txt   play, and write everything that happens to RUN.txt\n"
+    "                         --check finds fault with marked in magenta, and exit; only\n"
+    "                         a preview kelvane drew is written over, never the level\n"
+    "      --record RUN.txt   play, and write everything that happens to RUN.txt; only a\n"
+    "                         run is written over, never the level. The run goes into\n"
+    "                         RUN.txt.recording-XXXXXX until it ends; one left by a game\n"
+    "                         that died is named at the next start: rename it to keep it\n"
     "      --replay RUN.txt   show the run in RUN.txt as it was played; any key takes over\n"
     "      --verify RUN.txt   play RUN.txt on LEVEL with no window, as fast as it goes, and\n"
     "                         say where it ended and whether that is how it was recorded\n"
@@ -73,8 +82,9 @@ const char* const help =
     " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
     "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
-    "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
-    "    goal, or the level a run names is found in neither place,\n"
+    "    preview or the recording may not be written over or cannot be written, or\n"
+    "    with --verify the run did not reach the goal, or the level a run names is found\n"
+    "    in neither place,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };
@@ -123,13 +133,33 @@ int checkLevel(const std::string& path, std::ostream& out) {
     return exitDone;
 }
 
-// Writes a picture as PNG, in silence: SFML's own words for a failed save would make a
-// second line, and ours names the file.
-bool savePicture(const sf::Image& picture, const std::string& path) {
-    std::streambuf* const sfmlErrors = sf::err().rdbuf(nullptr);
-    const bool saved = picture.saveToFile(path);
-    sf::err().rdbuf(sfmlErrors);
-    return saved;
+// A preview carries this text chunk, and only a picture that carries it is written over: a
+// player's painting, or their level itself, named by a slip of the hand, stays as it was.
+const char* const previewMarkKey = "Software";
+const char* const previewMarkText = "Kelvane level preview";
+// The mark comes before the pixels, within the first few hundred bytes.
+constexpr std::size_t previewMarkRoom = 64 * 1024;
+
+// Why the preview may not go to `target`, or "" when it may: a file that stands there and is
+// not a preview drawn here, or the level being read.
+std::string previewTargetProblem(const std::string& target, const std::string& level) {
+    if (sameFile(target, level)) {
+        return "it is the level being read";
+    }
+    struct stat status;
+    if (stat(target.c_str(), &status) != 0) {
+        return "";
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return "it is a folder";
+    }
+    std::string start;
+    std::string problem;
+    if (S_ISREG(status.st_mode) && (!readFileStart(target, previewMarkRoom, start, problem) ||
+                                    !pngCarriesText(start, previewMarkKey, previewMarkText))) {
+        return "it is not a preview drawn by kelvane, the only pictures --preview writes over";
+    }
+    return "";
 }
 
 int previewLevel(const std::string& path, const std::string& target, std::ostream& out,
@@ -140,6 +170,20 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
         err << describeImageProblem(path, problem) << "\n";
         return exitFailed;
     }
+    // A level too long for one picture goes into OUT-1.png, OUT-2.png and so on; every one
+    // of them is judged before the first is drawn.
+    const int pictures = previewPictureCount(static_cast<int>(blueprint.getSize().x));
+    const std::string stem = target.substr(0, target.size() - 4);
+    const auto fileOf = [&](int index) {
+        return pictures == 1 ? target : stem + "-" + std::to_string(index + 1) + ".png";
+    };
+    for (int index = 0; index < pictures; ++index) {
+        const std::string refused = previewTargetProblem(fileOf(index), path);
+        if (!refused.empty()) {
+            err << describeImageProblem(fileOf(index), "not written over: " + refused) << "\n";
+            return exitFailed;
+        }
+    }
     // The preview is drawn whatever is wrong; the painter hears of it as in play.
     reportLevelProblems(path, checkBlueprint(blueprint), err);
     PreviewArt art;
@@ -149,16 +193,13 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
     }
     const PreviewScene scene = previewSceneOf(blueprint);
     blueprint = sf::Image(); // a long level's picture is large, and no longer needed
-    // A level too long for one picture goes into OUT-1.png, OUT-2.png and so on.
-    const int pictures = previewPictureCount(scene.columns);
-    const std::string stem = target.substr(0, target.size() - 4);
-    const auto fileOf = [&](int index) {
-        return pictures == 1 ? target : stem + "-" + std::to_string(index + 1) + ".png";
-    };
     for (int index = 0; index < pictures; ++index) {
         const sf::Image preview = drawPreviewPicture(scene, art, index);
-        if (!savePicture(preview, fileOf(index))) {
-            err << "kelvane: \"" << fileOf(index) << "\": cannot be written\n";
+        std::string bytes;
+        if (!encodePng(preview, previewMarkKey, previewMarkText, bytes, problem) ||
+            !writeWholeFile(fileOf(index), bytes, problem)) {
+            err << describeImageProblem(fileOf(index), "cannot be written (" + problem + ")")
+                << "\n";
             return exitFailed;
         }
         out << fileOf(index) << ": " << preview.getSize().x << " x " << preview.getSize().y
@@ -315,7 +356,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // look for nothing; playing and drawing a preview need the pictures. Only playing may
     // make the player's Kelvane folder: a command that reads makes nothing.
     std::string problem;
-    if ((playing || job == Preview || levels.empty()) && !locateGameData(playing, problem) &&
+    if ((playing || job == Preview || levels.empty()) && !locateGameData(playing, problem, err) &&
         playing) {
         err << "kelvane: " << problem << "\n";
         return exitFailed;
@@ -339,7 +380,19 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return answer;
         }
     }
+    // A recording that a game ended before its end is named each time the game is played,
+    // until the player keeps or removes it.
+    reportUnfinishedRuns(
+        {levelFolder, job == Record
+                          ? std::filesystem::path(linkDestination(runPath)).parent_path().string()
+                          : levelFolder},
+        err);
     if (job == Record) {
+        const std::string refused = recordTargetProblem(runPath, path);
+        if (!refused.empty()) {
+            err << describeImageProblem(runPath, refused) << "\n";
+            return exitFailed;
+        }
         recordPath = runPath;
     }
     levelPath = path;

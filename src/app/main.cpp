@@ -1,5 +1,6 @@
 // The program's entry: read the command line, and unless it asked for a job that needs no
-// window, open the window, start fresh, run the loop until the window is closed, exit 0.
+// window, open the window, start fresh, run the loop until the window is closed, exit 0
+// (1 when a recording could not be written).
 #include "app/command_line.h"
 #include "app/loop/main_loop.h"
 #include "app/loop/start.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     }
     // The window first: it appears at once, and pictures and font need its context.
     if (!openWindow()) {
+        finishRecording(); // nothing recorded: the file being written goes
         return 1;
     }
     startFresh(PlayerStart);
@@ -35,5 +37,6 @@ int main(int argc, char** argv) {
     }
     runMainLoop();
     finishRecording();
-    return 0;
+    // A recording that could not be written was said at once; the game ends as failed.
+    return recordingFailed ? 1 : 0;
 }

@@ -2,7 +2,9 @@
 // to its end within a cap, and the words a player is told when any of it fails.
 #include "resources/file_read.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,27 +58,32 @@ std::string tooLargeProblem(std::uint64_t bytes, std::uint64_t cap) {
     return "too large (a file of " + std::to_string(bytes) + " bytes; at most " + most + ")";
 }
 
-// Reads an open descriptor to its end, refusing anything but a regular file before reading.
-bool readOpenFile(int fd, std::uint64_t cap, std::vector<unsigned char>& bytes,
-                  std::string& problem) {
+// Opens path for reading, a regular file only, and tells its size.
+bool openRegular(const std::string& path, int& fd, std::uint64_t& size, std::string& problem) {
+    // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting for one.
+    // O_NOCTTY: a terminal named by mistake must not become the game's controlling terminal.
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        problem = openProblem(errno);
+        return false;
+    }
     struct stat status;
     if (fstat(fd, &status) != 0) {
         problem = "could not be read (" + errnoText(errno) + ")";
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
+    } else if (!S_ISREG(status.st_mode)) {
         problem = std::string("not a regular file (") + fileKind(status.st_mode) + ")";
-        return false;
+    } else {
+        size = static_cast<std::uint64_t>(status.st_size);
+        return true;
     }
-    const auto declared = static_cast<std::uint64_t>(status.st_size);
-    if (declared > cap) {
-        problem = tooLargeProblem(declared, cap);
-        return false;
-    }
-    // The size is only a first guess: a file still being written may grow or shrink, and
-    // the cap holds for what is read, not for what was declared.
-    bytes.resize(declared + 1);
-    std::size_t got = 0;
+    close(fd);
+    fd = -1;
+    return false;
+}
+
+// Reads into bytes from `got` on, until the file ends or holds more than `stop` bytes.
+bool readUpTo(int fd, std::uint64_t stop, std::vector<unsigned char>& bytes, std::size_t& got,
+              std::string& problem) {
     for (;;) {
         if (got == bytes.size()) {
             bytes.resize(bytes.size() + 64 * 1024);
@@ -90,16 +97,13 @@ bool readOpenFile(int fd, std::uint64_t cap, std::vector<unsigned char>& bytes,
             return false;
         }
         if (count == 0) {
-            break;
+            return true;
         }
         got += static_cast<std::size_t>(count);
-        if (got > cap) {
-            problem = tooLargeProblem(got, cap);
-            return false;
+        if (got > stop) {
+            return true;
         }
     }
-    bytes.resize(got);
-    return true;
 }
 
 } // namespace
@@ -107,17 +111,49 @@ bool readOpenFile(int fd, std::uint64_t cap, std::vector<unsigned char>& bytes,
 bool readRegularFile(const std::string& path, std::uint64_t cap, std::vector<unsigned char>& bytes,
                      std::string& problem) {
     bytes.clear();
-    // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting for one.
-    // O_NOCTTY: a terminal named by mistake must not become the game's controlling terminal.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        problem = openProblem(errno);
+    int fd = -1;
+    std::uint64_t declared = 0;
+    if (!openRegular(path, fd, declared, problem)) {
         return false;
     }
-    const bool complete = readOpenFile(fd, cap, bytes, problem);
+    if (declared > cap) {
+        close(fd);
+        problem = tooLargeProblem(declared, cap);
+        return false;
+    }
+    // The size is only a first guess: a file still being written may grow or shrink, and
+    // the cap holds for what is read, not for what was declared.
+    bytes.resize(declared + 1);
+    std::size_t got = 0;
+    bool complete = readUpTo(fd, cap, bytes, got, problem);
     close(fd);
+    if (complete && got > cap) {
+        problem = tooLargeProblem(got, cap);
+        complete = false;
+    }
     if (!complete) {
         bytes = std::vector<unsigned char>();
+        return false;
     }
-    return complete;
+    bytes.resize(got);
+    return true;
+}
+
+bool readFileStart(const std::string& path, std::size_t limit, std::string& start,
+                   std::string& problem) {
+    start.clear();
+    int fd = -1;
+    std::uint64_t declared = 0;
+    if (!openRegular(path, fd, declared, problem)) {
+        return false;
+    }
+    std::vector<unsigned char> bytes(limit);
+    std::size_t got = 0;
+    const bool read = limit == 0 || readUpTo(fd, limit - 1, bytes, got, problem);
+    close(fd);
+    if (read) {
+        start.assign(bytes.begin(),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(std::min(got, limit)));
+    }
+    return read;
 }

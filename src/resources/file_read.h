@@ -2,6 +2,7 @@
 // without waiting on a pipe, read whole up to a cap, and refused in one set of words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,3 +14,7 @@
 // "too large (a file of 70000000 bytes; at most 64 MB)", ...
 bool readRegularFile(const std::string& path, std::uint64_t cap, std::vector<unsigned char>& bytes,
                      std::string& problem);
+// Reads at most the first `limit` bytes of the regular file at path, for a look at what it
+// is (a run's first lines, a picture's mark); refused like readRegularFile.
+bool readFileStart(const std::string& path, std::size_t limit, std::string& start,
+                   std::string& problem);

@@ -256,6 +256,70 @@ TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
     EXPECT_EQ(levelPath, blueprintPath);
 }
 
+// --record judges its file before anything is opened: a run is written over, a new file
+// made, and anything else refused with one line naming why, the file untouched.
+TEST(CommandLine, RecordRefusesWhatIsNotARunTheLevelAndAFolderItCannotWriteIn) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    writeText(places.work / "old run.txt", "# mine\n\n  level \"blueprint.png\"\n0 Space\n");
+    writeText(places.work / "hand run.txt", "# no level line\n0 Space\n");
+    writeText(places.work / "notes.txt", "shopping: milk\n");
+    writeText(places.work / "level editor" / "template.png", "\x89PNG\r\n\x1a\n");
+    fs::create_symlink(blueprintPath, places.work / "link.txt");
+    const std::set<std::string> before = everythingUnder(places.root);
+    const std::string notARun = "not written over: it is not a run (its first line that is "
+                                "not a comment is not a level line)";
+    const struct {
+        std::string target;
+        std::string why; // "" when the game is played
+    } cases[] = {
+        {"old run.txt", ""},
+        {"new run.txt", ""},
+        {"/dev/null", ""}, // written in place
+        {"hand run.txt", notARun},
+        {"notes.txt", notARun},
+        {"level editor/template.png", notARun},
+        {blueprintPath, "not written over: it is the level being played"},
+        {"link.txt", "not written over: it is the level being played"},
+        {"level editor", "not written over: it is a folder"},
+        {"no such folder/run.txt", "cannot be written: no such folder"},
+    };
+    for (const auto& c : cases) {
+        const CommandOutcome outcome = runKelvane({"--record", c.target});
+        EXPECT_EQ(outcome.code, c.why.empty() ? playTheGame : exitFailed) << c.target;
+        EXPECT_EQ(outcome.err,
+                  c.why.empty() ? "" : "kelvane: \"" + c.target + "\": " + c.why + "\n");
+        EXPECT_EQ(recordPath, c.why.empty() ? c.target : "");
+        recordPath.clear();
+    }
+    EXPECT_EQ(everythingUnder(places.root), before);
+}
+
+// A recording that a game ended before its end stays beside the run file; every start that
+// plays names each such file in the level folder, and with --record those beside the run.
+TEST(CommandLine, UnfinishedRecordingsAreNamedAtEveryStartThatPlays) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    fs::create_directory(places.work / "runs");
+    writeText(places.work / "level editor" / "winning run.txt.recording-k2Xq9Z", "level");
+    writeText(places.work / "runs" / "my run.txt.recording-Ab3dE6", "level");
+    writeText(places.work / "runs" / "my run.txt.recording-", "not one: no random part");
+    const std::string tail =
+        "\": an unfinished run, left by a game that ended while recording; rename it to keep it\n";
+    const std::string inLevelFolder =
+        "kelvane: \"level editor/winning run.txt.recording-k2Xq9Z" + tail;
+    const CommandOutcome played = runKelvane({});
+    EXPECT_EQ(played.code, playTheGame);
+    EXPECT_EQ(played.err, inLevelFolder);
+    const CommandOutcome recorded = runKelvane({"--record", "runs/my run.txt"});
+    EXPECT_EQ(recorded.code, playTheGame);
+    EXPECT_EQ(recorded.err, inLevelFolder + "kelvane: \"runs/my run.txt.recording-Ab3dE6" + tail);
+    const CommandOutcome checked = runKelvane({"--check"});
+    EXPECT_EQ(checked.err, "");
+}
+
 // An installed game: its data in PREFIX/share/kelvane, started from a folder of no
 // importance, with the player's Kelvane folder (by XDG_DATA_HOME) not yet made or holding
 // the player's own blueprint.
@@ -367,6 +431,18 @@ TEST(CommandLine, PreviewOfALevelTooLongForOnePictureIsWrittenInStrips) {
     ASSERT_TRUE(level.saveToFile(path));
 
     const fs::path look = scratch.path / "look.png";
+    // Every strip's file is judged before the first is written: one of the player's own
+    // pictures in the way of the last strip stops them all.
+    const fs::path mine = scratch.path / "look-3.png";
+    writeText(mine, "my own picture");
+    const CommandOutcome refused = runKelvane({"--preview", look.string(), path});
+    EXPECT_EQ(refused.code, exitFailed);
+    EXPECT_EQ(refused.err, "kelvane: \"" + mine.string() +
+                               "\": not written over: it is not a preview drawn by kelvane, the "
+                               "only pictures --preview writes over\n");
+    EXPECT_FALSE(fs::exists(scratch.path / "look-1.png"));
+    fs::remove(mine);
+
     const CommandOutcome drawn = runKelvane({"--preview", look.string(), path});
     EXPECT_EQ(drawn.code, exitDone) << drawn.err;
     const struct {

@@ -4,12 +4,17 @@
 #include "app/platform/data_folders.h"
 
 #include "common/state.h"
+#include "resources/file_write.h"
+#include "resources/image_file.h"
 #include "world/level.h"
 #include "world/level_file.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,15 +38,39 @@ static fs::path playerFolder() {
     return {};
 }
 
-// Copies each shipped level file the player's folder lacks; a file the player has, changed
-// or not, is never touched.
-static void restoreMissingFiles(const fs::path& shipped, const fs::path& own) {
+// Whether the player's file at `own` is missing, or is an empty file where the shipped one
+// is not: what a copy that failed on a full disk left behind, and not the player's work.
+static bool copyMissing(const fs::path& shipped, const fs::path& own) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(own, error);
+    if (!fs::exists(status)) {
+        return true;
+    }
+    return fs::is_regular_file(status) && fs::file_size(own, error) == 0 && !error &&
+           fs::file_size(shipped, error) > 0 && !error;
+}
+
+// Copies each shipped level file the player's folder lacks, or holds only as a failed copy;
+// a file the player has, changed or not, is never touched. A copy that fails is said, and
+// made again at the next start.
+static void restoreMissingFiles(const fs::path& shipped, const fs::path& own, std::ostream& err) {
     std::error_code error;
     fs::create_directories(own, error);
     for (const fs::directory_entry& entry : fs::directory_iterator(shipped, error)) {
         const fs::path target = own / entry.path().filename();
-        if (entry.is_regular_file(error) && !fs::exists(target, error)) {
-            fs::copy_file(entry.path(), target, error);
+        if (!entry.is_regular_file(error) || !copyMissing(entry.path(), target)) {
+            continue;
+        }
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        std::string problem = "the shipped file cannot be read";
+        if (!file || !writeWholeFile(target.string(), bytes.str(), problem)) {
+            err << describeImageProblem(target.string(),
+                                        "not copied (" + problem +
+                                            "); the shipped one is used this time, and the copy "
+                                            "is made again at the next start")
+                << "\n";
         }
     }
 }
@@ -110,7 +139,7 @@ static void useTree(const fs::path& tree, const fs::path& where) {
     showFolder(where);
 }
 
-bool locateGameData(bool makeFolder, std::string& problem) {
+bool locateGameData(bool makeFolder, std::string& problem, std::ostream& err) {
     std::error_code error;
     const fs::path here = fs::current_path(error);
     if (!error && holdsGameData(here)) {
@@ -149,13 +178,13 @@ bool locateGameData(bool makeFolder, std::string& problem) {
     }
     levelFolder = (own / "level editor").string();
     if (makeFolder) {
-        restoreMissingFiles(shipped, own / "level editor");
+        restoreMissingFiles(shipped, own / "level editor", err);
     }
     const fs::path ownLevel = own / blueprintPath;
     // Whatever stands at the level's place is the player's, even a link to nowhere; with
     // nothing there the folder could not be made (a read-only home, a file in the way) or
-    // was not to be, and the shipped level beats an empty one.
-    if (!fs::exists(fs::symlink_status(ownLevel, error))) {
+    // was not to be, and the shipped level beats an empty one. So it does an empty copy.
+    if (copyMissing(installed / blueprintPath, ownLevel)) {
         levelPath = (installed / blueprintPath).string();
         showFolder(installed);
         return true;

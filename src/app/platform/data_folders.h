@@ -3,6 +3,7 @@
 // its install's data folder and in the player's own Kelvane folder.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 // The running program's file, from which a build folder's tree and an install's data are
@@ -14,10 +15,11 @@ extern std::string levelFolder;
 
 // Finds the data and points assetsFolder, levelFolder and the default level at it. When the
 // install's data is used and `makeFolder` is set (the game is to be played), makes the
-// player's Kelvane folder with a copy of each shipped level file it lacks; otherwise makes
+// player's Kelvane folder with a copy of each shipped level file it lacks (or holds as an
+// empty file, a copy that failed), saying on `err` each copy that fails; otherwise makes
 // nothing and reads the player's level if there is one, else the shipped one. Returns
 // false, with the reason and the places looked in, when there is no data anywhere.
-bool locateGameData(bool makeFolder, std::string& problem);
+bool locateGameData(bool makeFolder, std::string& problem, std::ostream& err);
 // The folder as the win screen shows it: "~" for the home folder, and shortened in the
 // middle with "..." to at most `room` characters (UTF-8 characters, none split).
 std::string folderForDisplay(const std::string& folder, const std::string& home, std::size_t room);

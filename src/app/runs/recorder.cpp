@@ -1,20 +1,38 @@
-// The recorder: turns what passed the input door into run-file lines, tick by tick, and
-// stops within the limits the reader holds a run file to.
+// The recorder: turns what passed the input door into run-file lines, tick by tick, into a
+// file beside the target that takes its place at the end, and stops within the limits the
+// reader holds a run file to, or when the file cannot be written.
 #include "app/runs/recorder.h"
 
 #include "app/input/door.h"
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
 #include "common/state.h"
+#include "resources/file_read.h"
+#include "resources/file_write.h"
+#include "resources/image_file.h"
 #include "ui/notice.h"
 #include "world/level.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
-static std::ofstream recordFile;
+bool recordingFailed = false;
+
+// The file the run goes into until it ends, and the name the player gave it.
+static FileInProgress recordFile;
+static std::string recordTarget;
+// What follows the run file's own name in the name of the file being written, before six
+// random characters: a player who finds one knows it for a run.
+static const std::string unfinishedTag = ".recording-";
+constexpr std::size_t randomCharacters = 6;
+// An existing file is judged by its first lines: a run's level line comes first.
+constexpr std::size_t runStartRoom = 4096;
 // The pointer as the recording last wrote it.
 static RunItem lastPointer;
 // What the file holds so far: a recording stops before the reader's cap, keeping room for
@@ -24,25 +42,131 @@ constexpr long long endLineRoom = 64;
 // The items the file holds so far, held to the reader's cap alike.
 static long long itemsWritten = 0;
 
-static void write(const std::string& text) {
-    recordFile << text << std::flush;
+// The one line on standard error and the window's notice, when the file fails: the run so
+// far is gone, and the file named on the command line is as it was.
+static void stopOnFailedWrite(const std::string& problem) {
+    abandonFile(recordFile);
+    inputTape.clear();
+    runMode = NoRun;
+    recordingFailed = true;
+    std::cerr << describeImageProblem(recordTarget, "the recording stopped: cannot be written (" +
+                                                        problem + "); the file is as it was")
+              << "\n";
+    showNotice("Recording stopped: the run cannot be written (" + problem + ")");
+}
+
+static bool write(const std::string& text) {
+    std::string problem;
+    if (recordFile.fd < 0) {
+        return false;
+    }
+    if (!appendToFile(recordFile, text, problem)) {
+        stopOnFailedWrite(problem);
+        return false;
+    }
     bytesWritten += static_cast<long long>(text.size());
+    return true;
+}
+
+// Ends the file: the run takes the target's place.
+static void closeRun() {
+    std::string problem;
+    if (recordFile.fd >= 0 && !finishFile(recordFile, problem)) {
+        stopOnFailedWrite(problem);
+    }
+}
+
+// Whether a file's first bytes read as a run: its first line that is not blank or a comment
+// is its level line.
+static bool readsAsRun(const std::string& start) {
+    std::size_t at = 0;
+    while (at < start.size()) {
+        const std::size_t end = std::min(start.find('\n', at), start.find('\r', at));
+        const std::string line = start.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? start.size() : end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        const std::size_t word = line.find_first_of(" \t\"", first);
+        return line.compare(first, word == std::string::npos ? word : word - first, "level") == 0;
+    }
+    return false;
+}
+
+std::string recordTargetProblem(const std::string& path, const std::string& level) {
+    if (sameFile(path, level)) {
+        return "not written over: it is the level being played";
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            return "not written over: it is a folder";
+        }
+        std::string start;
+        std::string problem;
+        if (!S_ISREG(status.st_mode)) {
+            return ""; // a pipe or a device is written in place
+        }
+        if (!readFileStart(path, runStartRoom, start, problem) || !readsAsRun(start)) {
+            return "not written over: it is not a run (its first line that is not a comment is "
+                   "not a level line)";
+        }
+    }
+    const std::string folder = std::filesystem::path(linkDestination(path)).parent_path().string();
+    if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        return errno == EACCES ? "cannot be written: its folder is not writable (permission denied)"
+                               : "cannot be written: " + writeProblem(errno);
+    }
+    return "";
+}
+
+void reportUnfinishedRuns(const std::vector<std::string>& folders, std::ostream& err) {
+    std::set<std::string> named;
+    std::vector<std::string> seen;
+    for (const std::string& given : folders) {
+        const std::string folder = given.empty() ? "." : given;
+        if (std::any_of(seen.begin(), seen.end(),
+                        [&](const std::string& other) { return sameFile(folder, other); })) {
+            continue;
+        }
+        seen.push_back(folder);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            const std::size_t tag = name.rfind(unfinishedTag);
+            if (tag != std::string::npos && tag > 0 &&
+                name.size() == tag + unfinishedTag.size() + randomCharacters &&
+                entry.is_regular_file(error)) {
+                named.insert((given.empty() ? std::filesystem::path(name) : entry.path()).string());
+            }
+        }
+    }
+    for (const std::string& file : named) {
+        err << describeImageProblem(file, "an unfinished run, left by a game that ended while "
+                                          "recording; rename it to keep it")
+            << "\n";
+    }
 }
 
 bool openRunRecording(const std::string& path, std::string& error) {
-    recordFile.open(path, std::ios::out | std::ios::trunc);
     bytesWritten = 0;
-    if (!recordFile) {
-        error = "\"" + path + "\": cannot be written";
+    recordingFailed = false;
+    recordTarget = path;
+    std::string problem;
+    if (!beginFile(recordFile, path, unfinishedTag, problem)) {
+        error = "\"" + path + "\": cannot be written (" + problem + ")";
         return false;
     }
     return true;
 }
 
 void startRecording(const std::string& levelName) {
-    write(runHeaderText(levelName, levelChecksum));
     inputTape.clear();
     itemsWritten = 0;
+    if (!write(runHeaderText(levelName, levelChecksum))) {
+        return;
+    }
     // No place the pointer can be recorded at: the first tick's line says where it is, so
     // a replay starts with it there and not where the viewer's pointer happens to be.
     lastPointer = RunItem{};
@@ -54,12 +178,15 @@ void startRecording(const std::string& levelName) {
 
 void finishRecording() {
     if (runMode != RecordingRun) {
+        // Nothing was recorded (the window never opened), or the file is already done.
+        abandonFile(recordFile);
         return;
     }
-    // Key events after the last tick decided nothing; the run ends with that tick.
-    write(runEndText(runSoFar));
-    recordFile.close();
     runMode = NoRun;
+    // Key events after the last tick decided nothing; the run ends with that tick.
+    if (write(runEndText(runSoFar))) {
+        closeRun();
+    }
 }
 
 void recordPointer() {
@@ -123,10 +250,15 @@ static void stopRecordingBefore(int tick, const std::string& why) {
     if (end.goalTick >= end.ticks) {
         end.goalTick = -1;
     }
-    write(runEndText(end));
-    recordFile.close();
     inputTape.clear();
     runMode = NoRun;
+    if (!write(runEndText(end))) {
+        return;
+    }
+    closeRun();
+    if (recordingFailed) {
+        return;
+    }
     const std::string notice = "Recording stopped: " + why;
     std::cerr << "kelvane: " << notice << " (at tick " << tick << ")\n";
     showNotice(notice);
@@ -155,7 +287,8 @@ void recordTickLine() {
         stopRecordingBefore(tick, "a run holds at most " + std::to_string(maxRunItems) + " items");
         return;
     }
-    write(line);
-    itemsWritten += static_cast<long long>(items.size());
     inputTape.clear();
+    if (write(line)) {
+        itemsWritten += static_cast<long long>(items.size());
+    }
 }

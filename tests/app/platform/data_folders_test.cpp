@@ -1,14 +1,19 @@
 // Where the game finds its data: beside it in a source tree, above its program in a build
-// folder, or nowhere with every place named; and the Kelvane folder as the win screen shows
-// it, with "~" for the home folder and shortened in the middle to fit.
+// folder, installed with the player's folder made whole even after a full disk, or nowhere
+// with every place named; and the Kelvane folder as the win screen shows it.
 #include "app/platform/data_folders.h"
 #include "common/state.h"
+#include "support/file_size_limit.h"
 #include "support/harness.h"
 #include "support/scratch_places.h"
 #include "world/level_file.h"
 
 #include <SFML/System/String.hpp>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -45,7 +50,7 @@ TEST(KelvaneFolder, ShownWithTheHomeFolderAsTildeAndShortenedInTheMiddle) {
 TEST(GameData, BesideTheGameInASourceTreeNothingMoves) {
     // The tests run from the repository root, which holds "assets" and "level editor".
     std::string problem;
-    ASSERT_TRUE(locateGameData(true, problem)) << problem;
+    ASSERT_TRUE(locateGameData(true, problem, std::cerr)) << problem;
     EXPECT_EQ(assetsFolder, "assets");
     EXPECT_FALSE(kelvaneFolder.empty());
 }
@@ -58,7 +63,7 @@ TEST(GameData, AProgramInABuildFolderUsesTheTreeAboveIt) {
     // Started from its build folder, or from anywhere else: the working folder holds nothing.
     programFile = (clone / "build" / "kelvane").string();
     std::string problem;
-    ASSERT_TRUE(locateGameData(true, problem)) << problem;
+    ASSERT_TRUE(locateGameData(true, problem, std::cerr)) << problem;
     EXPECT_EQ(assetsFolder, (clone / "assets").string());
     EXPECT_EQ(levelPath, (clone / "level editor" / "blueprint.png").string());
     EXPECT_EQ(levelFolder, (clone / "level editor").string());
@@ -72,7 +77,7 @@ TEST(GameData, WithNoDataAnywhereThePlacesLookedInAreNamed) {
     const std::filesystem::path prefix = places.root / "opt";
     programFile = (prefix / "bin" / "kelvane").string();
     std::string problem;
-    ASSERT_FALSE(locateGameData(true, problem));
+    ASSERT_FALSE(locateGameData(true, problem, std::cerr));
     for (const std::string& named :
          std::vector<std::string>{"(" + places.work.string() + ")", "(" + prefix.string() + ")",
                                   (prefix / "share" / "kelvane").string(),
@@ -81,6 +86,54 @@ TEST(GameData, WithNoDataAnywhereThePlacesLookedInAreNamed) {
     }
     EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
     EXPECT_EQ(everythingUnder(places.root), (std::set<std::string>{"home", "work"}));
+}
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The first start of an installed game on a full disk, then with room again: the copies that
+// failed are said and the shipped level played, then every copy is made whole; an empty copy
+// that an earlier game left is one that failed, and a file the player changed is theirs.
+TEST(GameData, CopiesThatFailOnAFullDiskAreSaidAndMadeWholeAtTheNextStart) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const std::filesystem::path prefix = places.root / "prefix";
+    const std::filesystem::path shipped = prefix / "share" / "kelvane" / "level editor";
+    layOutGameData(shipped.parent_path(), blueprintFromRows({"", "", "S  G", "####"}));
+    writeText(shipped / "notes.txt", std::string(2000, 'n'));
+    writeText(shipped / "empty.txt", "");
+    programFile = (prefix / "bin" / "kelvane").string();
+    const std::filesystem::path own = places.dataHome / "kelvane" / "level editor";
+    std::string problem;
+    std::ostringstream said;
+    {
+        const FileSizeLimit fullDisk(16);
+        ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
+    }
+    EXPECT_EQ(levelPath, (shipped / "blueprint.png").string());
+    for (const char* name : {"blueprint.png", "notes.txt"}) {
+        EXPECT_NE(said.str().find("\"" + (own / name).string() +
+                                  "\": not copied (larger than the system lets a file grow); "
+                                  "the shipped one is used this time, and the copy is made "
+                                  "again at the next start\n"),
+                  std::string::npos)
+            << said.str();
+    }
+    EXPECT_EQ(everythingUnder(own), std::set<std::string>{"empty.txt"});
+
+    // The game of before left empty files; the player has changed the notes since.
+    writeText(own / "blueprint.png", "");
+    writeText(own / "notes.txt", "mine");
+    said.str("");
+    ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
+    EXPECT_EQ(said.str(), "");
+    EXPECT_EQ(levelPath, (own / "blueprint.png").string());
+    EXPECT_EQ(contentsOf(own / "blueprint.png"), contentsOf(shipped / "blueprint.png"));
+    EXPECT_EQ(contentsOf(own / "notes.txt"), "mine");
+    EXPECT_EQ(everythingUnder(own),
+              (std::set<std::string>{"blueprint.png", "empty.txt", "notes.txt"}));
 }
 
 } // namespace

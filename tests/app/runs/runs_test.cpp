@@ -15,6 +15,7 @@
 #include "app/verify.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "support/file_size_limit.h"
 #include "support/harness.h"
 #include "support/scratch_places.h"
 #include "ui/demo.h"
@@ -210,6 +211,50 @@ TEST(Runs, ARecordingStopsWithinTheReadersLimits) {
             EXPECT_EQ(run.end.ticks, maxRunTick);
         }
     }
+}
+
+// A disk that fills during play: the write that fails is said at once on standard error and
+// in the window, the recording stops, the run file named is as it was, nothing is left
+// beside it, and the game is to end with exit status 1.
+TEST(Runs, ARecordingThatCannotBeWrittenStopsAndLeavesTheFileAsItWas) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    resetWithoutWindow();
+    loadLevelFromRows(shortLevel);
+    const fs::path target = places.work / "run.txt";
+    const std::string earlier = "level \"blueprint.png\"\n0 Space\n";
+    writeText(target, earlier);
+    std::string problem;
+    ASSERT_TRUE(openRunRecording(target.string(), problem)) << problem;
+    startRecording("blueprint.png");
+    ASSERT_EQ(runMode, RecordingRun);
+    tap(Key::Space);
+    tickLate(0);
+    ASSERT_EQ(runMode, RecordingRun);
+    testing::internal::CaptureStderr();
+    {
+        // Not one more byte fits.
+        fs::path beingWritten;
+        for (const fs::directory_entry& entry : fs::directory_iterator(places.work)) {
+            beingWritten = entry.path().filename() != "run.txt" ? entry.path() : beingWritten;
+        }
+        ASSERT_FALSE(beingWritten.empty());
+        const FileSizeLimit fullDisk(fs::file_size(beingWritten));
+        pressKey(Key::D);
+        tickLate(0);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "kelvane: \"" + target.string() +
+                        "\": the recording stopped: cannot be written (larger than the system "
+                        "lets a file grow); the file is as it was\n");
+    EXPECT_EQ(noticeText,
+              "Recording stopped: the run cannot be written (larger than the system lets a file "
+              "grow)");
+    EXPECT_EQ(runMode, NoRun);
+    EXPECT_TRUE(recordingFailed);
+    finishRecording(); // the window closes later: nothing more is written
+    EXPECT_EQ(readFile(target.string()), earlier);
+    EXPECT_EQ(everythingUnder(places.work), std::set<std::string>{"run.txt"});
 }
 
 TEST(Runs, PlayRunSendsItemsBeforeTheirTickAndStopsWhenAsked) {

@@ -1,0 +1,120 @@
+// Writing pictures with libpng, into memory, so that the file itself is written whole by the
+// one writer of files; and reading back the text chunk a picture was marked with.
+#include "resources/png_write.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <png.h>
+#include <vector>
+
+namespace {
+
+// What libpng's callbacks share with the code that started the write. Plain data only: the
+// error callback leaves by longjmp, so nothing here may need a destructor to run.
+struct PngSink {
+    std::string* bytes;
+    char message[160];
+};
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+void writeToMemory(png_structp png, png_bytep data, std::size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    sink->bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+// The part that runs under setjmp: it owns nothing with a destructor, so a longjmp back here
+// skips nothing; the rows and the text belong to the caller.
+bool encodeRows(png_structp png, png_infop info, const sf::Image& image, png_bytep* rows,
+                png_text* text) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_IHDR(png, info, image.getSize().x, image.getSize().y, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_text(png, info, text, 1);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
+    return std::uint32_t{static_cast<unsigned char>(bytes[at])} << 24 |
+           std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16 |
+           std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8 |
+           std::uint32_t{static_cast<unsigned char>(bytes[at + 3])};
+}
+
+} // namespace
+
+bool encodePng(const sf::Image& image, const std::string& keyword, const std::string& text,
+               std::string& bytes, std::string& problem) {
+    bytes.clear();
+    if (image.getSize().x == 0 || image.getSize().y == 0) {
+        problem = "an empty picture";
+        return false;
+    }
+    PngSink sink{&bytes, {}};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        problem = "could not be encoded (out of memory)";
+        return false;
+    }
+    png_set_write_fn(png, &sink, writeToMemory, flushNothing);
+    std::vector<png_bytep> rows(image.getSize().y);
+    const png_bytep pixels = const_cast<png_bytep>(image.getPixelsPtr());
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = pixels + y * image.getSize().x * 4;
+    }
+    std::string key = keyword;
+    std::string words = text;
+    png_text chunk{};
+    chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+    chunk.key = key.data();
+    chunk.text = words.data();
+    chunk.text_length = words.size();
+    const bool encoded = encodeRows(png, info, image, rows.data(), &chunk);
+    png_destroy_write_struct(&png, &info);
+    if (!encoded) {
+        bytes.clear();
+        problem = std::string("could not be encoded (") + sink.message + ")";
+        return false;
+    }
+    return true;
+}
+
+bool pngCarriesText(const std::string& start, const std::string& keyword, const std::string& text) {
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (start.compare(0, 8, signature, 8) != 0) {
+        return false;
+    }
+    const std::string wanted = keyword + '\0' + text;
+    // Each chunk: its length, its type, its data and a checksum; text before the pixels is
+    // all that is looked at.
+    for (std::size_t at = 8; at + 8 <= start.size();) {
+        const std::uint32_t length = bigEndian(start, at);
+        const std::string type = start.substr(at + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > start.size() - at - 8) {
+            return false;
+        }
+        if (type == "tEXt" && start.compare(at + 8, length, wanted) == 0 &&
+            length == wanted.size()) {
+            return true;
+        }
+        at += 12 + std::size_t{length};
+    }
+    return false;
+}
