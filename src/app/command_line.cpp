@@ -74,7 +74,8 @@ const char* const help =
     "    the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
     "    preview cannot be drawn or written, or with --verify the run did not reach the\n"
-    "    goal, or the level a run names is found in neither place,\n"
+    "    goal, or the level a run names is found in neither place, or the window or\n"
+    "    the display went away during play,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };
