@@ -1,7 +1,6 @@
-// The display taken from under a recording game: its window destroyed by another program,
-// its connection closed as xkill does, its X server stopped. Each time the game ends with
-// exit status 1 and one line saying what went away, not by a signal, leaving no core, and
-// the run it was recording is whole: its end line written and the run reading back.
+// The display taken from under a recording game (its window destroyed, its connection closed
+// as xkill does, its X server stopped): exit status 1 and one line saying so, no signal and
+// no core, and the run it was recording whole, its end line written and reading back.
 #include "game_process.h"
 #include "scenario.h"
 
