@@ -60,8 +60,7 @@ static int onProtocolError(Display* display, XErrorEvent* error) {
     char text[128] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     endGame("X error " + std::string(text) + " in request " + std::to_string(error->request_code) +
-            "." + std::to_string(error->minor_code) + " on resource " + hex(error->resourceid) +
-            "");
+            "." + std::to_string(error->minor_code) + " on resource " + hex(error->resourceid));
 }
 
 // The connection is gone: the X server quit, or another program closed the game's
