@@ -84,7 +84,7 @@ const char* const help =
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
     "    preview or the recording may not be written over or cannot be written, or\n"
     "    with --verify the run did not reach the goal, or the level a run names is found\n"
-    "    in neither place,\n"
+    "    in neither place, or the window or the display went away during play,\n"
     " 2  if the command line or the run file is wrong.\n";
 
 enum Job { Play, Check, Preview, Verify, Record, Replay };

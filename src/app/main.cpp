@@ -5,12 +5,15 @@
 #include "app/loop/main_loop.h"
 #include "app/loop/start.h"
 #include "app/platform/window.h"
+#include "app/platform/x_errors.h"
 #include "app/runs/playback.h"
 #include "app/runs/recorder.h"
+#include "common/state.h"
 #include "world/level_file.h"
 
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 
 int main(int argc, char** argv) {
     // The command line also finds the game's data, and says so when there is none.
@@ -28,8 +31,11 @@ int main(int argc, char** argv) {
         finishRecording(); // nothing recorded: the file being written goes
         return 1;
     }
+    // From here a lost display or window ends the game with exit 1, the recording kept.
+    endGameWhenDisplayGoes();
     startFresh(PlayerStart);
     if (!recordPath.empty()) {
+        std::lock_guard<std::mutex> hold(recordingMutex);
         startRecording(std::filesystem::path(levelPath).filename().string());
     }
     if (replayWanted) {

@@ -24,6 +24,7 @@ bool fallFastHeld = false;
 bool actionRequested = false;
 std::mutex gameMutex;
 std::mutex windowMutex;
+std::mutex recordingMutex;
 
 MouseState mouseState;
 

@@ -57,6 +57,10 @@ extern std::mutex gameMutex;
 // Held while the window is made again (full screen and back), and by the reads of its
 // focus and pointer, which the mouse thread makes.
 extern std::mutex windowMutex;
+// Held by the main thread while a tick's count and line go to a recording, and for good by
+// the end the game makes when its display goes away, which finishes the recording from
+// whichever thread Xlib told: the end line never lands inside a tick's line.
+extern std::mutex recordingMutex;
 
 // The pointer as the mouse thread last recorded it. Every field is read and written
 // whole from both threads; the screens read x, y and outside for hover and clicks.

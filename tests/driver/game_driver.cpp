@@ -149,6 +149,17 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& changes
     return variables;
 }
 
+// The DISPLAY that `changes` give the game; empty when they leave the driving program's.
+std::string displayGiven(const std::vector<std::string>& changes) {
+    const std::string prefix = "DISPLAY=";
+    for (const std::string& change : changes) {
+        if (change.compare(0, prefix.size(), prefix) == 0) {
+            return change.substr(prefix.size());
+        }
+    }
+    return "";
+}
+
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (std::string& text : strings) {
@@ -307,8 +318,10 @@ bool launch(Game& game, const Launch& plan, std::string& why) {
     }
     if (game.display == nullptr) {
         XSetErrorHandler(ignoreXErrors);
-        // Without a display the game can still be run; only its window cannot be reached.
-        game.display = XOpenDisplay(nullptr);
+        // The display the game is given, else the driving program's. Without a display the
+        // game can still be run; only its window cannot be reached.
+        const std::string given = displayGiven(plan.environment);
+        game.display = XOpenDisplay(given.empty() ? nullptr : given.c_str());
     }
     if (game.display != nullptr) {
         for (Window existing : topLevelWindows(game.display)) {
@@ -467,15 +480,7 @@ void stop(Game& game) {
         close(game.outputPipe);
         game.outputPipe = -1;
     }
-    if (game.display != nullptr) {
-        if (game.otherWindow != 0) {
-            XDestroyWindow(game.display, game.otherWindow);
-        }
-        XCloseDisplay(game.display);
-        game.display = nullptr;
-        game.window = 0;
-        game.otherWindow = 0;
-    }
+    closeDisplay(game);
     if (!game.folder.empty()) {
         std::error_code ignored;
         fs::remove_all(game.folder, ignored);
@@ -651,6 +656,38 @@ void requestClose(Game& game) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(game.display, game.window, False, NoEventMask, &event);
     XFlush(game.display);
+}
+
+bool destroyWindow(Game& game, std::string& why) {
+    if (!haveWindow(game, why)) {
+        return false;
+    }
+    XDestroyWindow(game.display, game.window);
+    XSync(game.display, False);
+    return true;
+}
+
+bool killClient(Game& game, std::string& why) {
+    if (!haveWindow(game, why)) {
+        return false;
+    }
+    XKillClient(game.display, game.window);
+    XSync(game.display, False);
+    return true;
+}
+
+void closeDisplay(Game& game) {
+    if (game.display == nullptr) {
+        return;
+    }
+    releaseHeldInput(game);
+    if (game.otherWindow != 0) {
+        XDestroyWindow(game.display, game.otherWindow);
+    }
+    XCloseDisplay(game.display);
+    game.display = nullptr;
+    game.window = 0;
+    game.otherWindow = 0;
 }
 
 bool focusWindow(Game& game, std::string& why) {

@@ -122,6 +122,13 @@ Pixel pixel(const Game& game, int x, int y);
 Screenshot capture(const Game& game);
 // What a title bar's close button sends: WM_PROTOCOLS / WM_DELETE_WINDOW.
 void requestClose(Game& game);
+// Another program's hand on the game's window: destroys it, or closes the game's whole
+// connection to the X server as xkill does (XKillClient).
+bool destroyWindow(Game& game, std::string& why);
+bool killClient(Game& game, std::string& why);
+// Lets go of keys and buttons still down and closes the driver's connection to the X
+// server: before that server is stopped, whose loss would end the driving program.
+void closeDisplay(Game& game);
 
 // Gives the window the keyboard focus (no window manager runs to do it) and waits until
 // it has it.

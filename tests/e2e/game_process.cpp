@@ -93,7 +93,8 @@ const int timeScale = KELVANE_E2E_TIME_SCALE;
 
 ::testing::AssertionResult GameProcess::start(const std::vector<std::string>& levelRows,
                                               const Arrangement& arrange,
-                                              const std::vector<std::string>& arguments) {
+                                              const std::vector<std::string>& arguments,
+                                              const std::vector<std::string>& environment) {
     std::string why;
     if (!driver::makeScratch(game, "e2e", why) ||
         !driver::copyGameData(KELVANE_SOURCE_DIR, game.folder, why)) {
@@ -108,7 +109,8 @@ const int timeScale = KELVANE_E2E_TIME_SCALE;
     if (arrange && !arrange(game.folder, why)) {
         return ::testing::AssertionFailure() << "cannot arrange the scratch folder: " << why;
     }
-    return verdict(driver::launch(game, {KELVANE_GAME_BINARY, arguments, {}, ""}, why), why);
+    return verdict(driver::launch(game, {KELVANE_GAME_BINARY, arguments, environment, ""}, why),
+                   why);
 }
 
 ::testing::AssertionResult GameProcess::findWindow(Millis timeout) {
@@ -123,6 +125,16 @@ const int timeScale = KELVANE_E2E_TIME_SCALE;
     }
     firstFrameSeen = Clock::now();
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameProcess::destroyWindow() {
+    std::string why;
+    return verdict(driver::destroyWindow(game, why), why);
+}
+
+::testing::AssertionResult GameProcess::killClient() {
+    std::string why;
+    return verdict(driver::killClient(game, why), why);
 }
 
 ::testing::AssertionResult GameProcess::focus() {

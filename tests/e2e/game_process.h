@@ -44,10 +44,12 @@ class GameProcess {
     // '#' wall, 'G' goal, 'B' block, 'R' spike-ball track, 'S' start, anything else empty;
     // missing rows are empty.
     // `arrange`, if given, then changes the copy, and `arguments` go to the game's command
-    // line. Standard error is kept in a file (see errors()).
+    // line, `environment` entries to its environment as startProgram's do. Standard error
+    // is kept in a file (see errors()).
     ::testing::AssertionResult start(const std::vector<std::string>& levelRows = {},
                                      const Arrangement& arrange = nullptr,
-                                     const std::vector<std::string>& arguments = {});
+                                     const std::vector<std::string>& arguments = {},
+                                     const std::vector<std::string>& environment = {});
     // Starts another game program, such as an installed one, in a fresh, empty scratch
     // folder (or in `folder`): with no data in its current folder it looks where an
     // installed game looks. `environment` entries ("NAME=value") replace or join the test
@@ -96,6 +98,11 @@ class GameProcess {
     ::testing::AssertionResult buttonUp(int button);
 
     void requestClose() { driver::requestClose(game); }
+    // Another program destroys the window, or closes the game's connection (xkill).
+    ::testing::AssertionResult destroyWindow();
+    ::testing::AssertionResult killClient();
+    // Closes the test's own connection to the game's X server, before that server stops.
+    void closeDisplay() { driver::closeDisplay(game); }
     // Waits for the process to end; the failure says whether it is still running or how
     // it died.
     ::testing::AssertionResult waitForExit(int& exitCode, Millis timeout = Millis(5000));

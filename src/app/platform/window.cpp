@@ -36,6 +36,7 @@ void placeWindow() {
 
 bool fullscreen = false;
 int windowScale = 1;
+std::atomic<unsigned long> shownWindowId{0};
 
 int fittingScale(int wanted, sf::Vector2i workArea) {
     int scale = wanted;
@@ -129,6 +130,7 @@ static void createWindow() {
                        "Kelvane", sf::Style::Close);
         placeWindow();
     }
+    shownWindowId = static_cast<unsigned long>(window->getSystemHandle());
     sf::View view(sf::FloatRect(0.f, 0.f, float(windowWidth), float(windowHeight)));
     view.setViewport(pictureArea(window->getSize()));
     window->setView(view);

@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <atomic>
 #include <string>
 
 // Whether an X display can be reached at all (SFML aborts the process when it cannot).
@@ -24,6 +25,9 @@ void placeWindow();
 extern bool fullscreen;
 // How many times its 1200 x 660 the window is when not full screen (--scale N).
 extern int windowScale;
+// The X window the game draws into, set each time the window is made (F11 makes a new one);
+// 0 before. Xlib's error handlers read it on any thread, so it is not read through the window.
+extern std::atomic<unsigned long> shownWindowId;
 
 // Room a window manager's title bar and borders take around a window, at most.
 constexpr int frameAllowanceWidth = 16;

@@ -5,6 +5,9 @@
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
 #include "app/runs/recorder.h"
+#include "common/state.h"
+
+#include <mutex>
 
 void beforeTick() {
     if (runMode == RecordingRun) {
@@ -15,11 +18,14 @@ void beforeTick() {
 }
 
 void afterTick() {
-    if (runMode != NoRun) {
-        countRunTick();
-    }
-    if (runMode == RecordingRun) {
-        recordTickLine();
+    {
+        std::lock_guard<std::mutex> hold(recordingMutex);
+        if (runMode != NoRun) {
+            countRunTick();
+        }
+        if (runMode == RecordingRun) {
+            recordTickLine();
+        }
     }
     ++ticksRun;
     if (runMode == PlayingRun) {
