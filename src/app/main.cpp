@@ -26,7 +26,13 @@ int main(int argc, char** argv) {
     if (!openWindow()) {
         return 1;
     }
+    // The level loads while the window answers; a close meanwhile ends the game at once.
     startFresh(PlayerStart);
+    if (!waitForLevelLoad()) {
+        finishRecording();
+        return 0;
+    }
+    finishFreshStart();
     if (!recordPath.empty()) {
         startRecording(std::filesystem::path(levelPath).filename().string());
     }
