@@ -125,4 +125,3 @@ void indexBlocks() {
         return a.column < b.column || (a.column == b.column && a.index < b.index);
     });
 }
-

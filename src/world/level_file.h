@@ -22,12 +22,12 @@ struct FileStamp {
 
 // A level file read, and nothing of the game's touched: what useLevelRead puts in place.
 struct LevelRead {
-    FileStamp stamp;         // the file's stamp just before it was read
-    bool readable = false;   // a PNG picture was read; else `problem` says why not
-    bool stopped = false;    // the read was stopped halfway: nothing else in it holds
-    std::string problem;     // the file's own problem, in a few words
-    LevelCheck check;        // what the level holds and what is wrong with it
-    LevelRecords records;    // the level's records, when it can be played
+    FileStamp stamp;       // the file's stamp just before it was read
+    bool readable = false; // a PNG picture was read; else `problem` says why not
+    bool stopped = false;  // the read was stopped halfway: nothing else in it holds
+    std::string problem;   // the file's own problem, in a few words
+    LevelCheck check;      // what the level holds and what is wrong with it
+    LevelRecords records;  // the level's records, when it can be played
 };
 
 // The file the game plays: "level editor/blueprint.png" unless the command line names another.

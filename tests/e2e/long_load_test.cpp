@@ -23,8 +23,7 @@ const Millis closeGuard(5000);
 bool writeLevelAtTheLimits(const std::string& folder, std::string& why) {
     constexpr unsigned columns = 2000000;
     PngContents contents;
-    contents.layout = {"limits", PNG_COLOR_TYPE_PALETTE, 8, false, columns, 22, 5, 0, false,
-                       false};
+    contents.layout = {"limits", PNG_COLOR_TYPE_PALETTE, 8, false, columns, 22, 5, 0, false, false};
     // Empty, wall, track, start, goal.
     contents.palette = {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {0, 255, 0}};
     contents.rows.assign(22, Bytes(columns, 0));

@@ -137,6 +137,30 @@ TEST_F(Reload, InPlayASettledSaveStartsTheNewLevelOverWithinASecond) {
     }
 }
 
+// The save is read on the loader's thread: play goes on in the old level, and the new one
+// takes over at the first glance after the read has finished, never halfway.
+TEST_F(Reload, TheOldLevelPlaysOnWhileTheNewOneIsRead) {
+    startPlay();
+    player.x = 400;
+    save(levelB, InPlace);
+    for (int i = 0; i < 100 && !levelLoadUnderway(); ++i) {
+        fakeNowMs += 10;
+        reloadChangedLevel();
+    }
+    ASSERT_TRUE(levelLoadUnderway());
+    while (!levelLoadFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(walls.size(), 10u);
+    EXPECT_EQ(player.x, 400);
+
+    fakeNowMs += 10;
+    reloadChangedLevel();
+    EXPECT_FALSE(levelLoadUnderway());
+    EXPECT_EQ(walls.size(), 13u);
+    EXPECT_EQ(player.x, 210);
+}
+
 TEST_F(Reload, OnTheTitleScreenTheLevelIsReplacedQuietly) {
     ErrorCapture errors;
     player.x = 77;
