@@ -170,10 +170,6 @@ void checkStartAndGoal(LevelCheck& check) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // What one pass over the pixels gathers beyond the summary, for the problem lines.
 struct PassFindings {
     StrayColours near;
