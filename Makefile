@@ -109,7 +109,7 @@ fuzz-corpus: build
 	./$(BUILD)/make_fuzz_corpus tests/fuzz/corpus
 
 # The unit tests built with ThreadSanitizer: the mouse thread against the main loop and a
-# replay, and the windowless runs and --verify.
+# replay, the level's loader thread, and the windowless runs and --verify.
 tsan: deps-test
 	cmake -S . -B $(TSAN_BUILD) -DKELVANE_TSAN=ON -DKELVANE_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

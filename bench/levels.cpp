@@ -142,3 +142,14 @@ bool prepareLevels(const std::string& root, const std::string& sourceRoot,
     return writeLevel("2M walls", generateBlueprint(denseColumns, denseWallShare), root, sourceRoot,
                       levels);
 }
+
+bool prepareLoadLevels(const std::string& root, const std::string& sourceRoot,
+                       const std::vector<int>& widths, std::vector<BenchLevel>& levels) {
+    for (int columns : widths) {
+        if (!writeLevel("load " + std::to_string(columns),
+                        generateBlueprint(columns, loadWallShare), root, sourceRoot, levels)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -22,8 +22,16 @@ constexpr int generatedFeatureSpacing = 40;
 constexpr int denseColumns = 100000;
 constexpr double denseWallShare = 0.905;
 
+// The load row's levels: these many columns, their walls this share of the tiles above the
+// floor, so even the widest stays within the tiles the game plays.
+constexpr double loadWallShare = 0.1;
+
 // Writes the shipped level (copied from sourceRoot), one generated level per width and the
 // dense level ("2M walls") into fresh folders under root. On failure says why on standard error and
 // returns false.
 bool prepareLevels(const std::string& root, const std::string& sourceRoot,
                    const std::vector<int>& widths, std::vector<BenchLevel>& levels);
+// Writes one generated level per width for the load row, with loadWallShare of walls, into
+// fresh folders under root ("load <columns>").
+bool prepareLoadLevels(const std::string& root, const std::string& sourceRoot,
+                       const std::vector<int>& widths, std::vector<BenchLevel>& levels);

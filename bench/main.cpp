@@ -4,6 +4,7 @@
 // request at once, also on a level of two million walls. One table, five goal lines.
 #include "in_process.h"
 #include "levels.h"
+#include "loading.h"
 #include "real_game.h"
 #include "settings.h"
 
@@ -45,6 +46,10 @@ double median(double* values, int count) {
 namespace {
 
 const std::vector<int> generatedWidths = {200, 1000, 10000, 40000};
+// The load row's generated levels; the shipped level leads it.
+const std::vector<int> loadWidths = {100000, 420000, 1000000};
+// The longest a load may take per million columns.
+const double loadLimitMsPerMillion = 1000;
 // The goals: how much dearer than the reference each may be.
 const double levelSizeLimit = 1.2;
 const double floorLimit = 1.6;
@@ -82,6 +87,16 @@ struct LevelResult {
     RealScreen title;
     RealScreen pause;
     double closeMs = -1; // from the close request in play to the game's end
+    std::string error;
+};
+
+// The load row of one level: in-process load, then closes of the real game while it loads.
+struct LoadResult {
+    BenchLevel level;
+    double loadMs = -1;
+    double peakMb = -1;
+    double closeInLoadMs = -1;   // the close request sent as the window shows
+    double closeInReloadMs = -1; // the close request sent while a save is reloaded
     std::string error;
 };
 
@@ -296,6 +311,84 @@ void printGoals(const std::vector<LevelResult>& results) {
     printGoal("(e) close request in play answered within 500 ms", items, pass);
 }
 
+void printLoadTable(const std::vector<LoadResult>& results) {
+    std::printf("\n%-12s %7s %7s | %8s %8s | %14s %14s\n", "load", "columns", "walls", "load ms",
+                "peak MB", "close in load", "close in reload");
+    for (const LoadResult& result : results) {
+        std::printf("%-12s %7d %7d | %8s %8s | %11s ms %12s ms\n", result.level.name.c_str(),
+                    result.level.columns, result.level.walls, number(result.loadMs, 0).c_str(),
+                    number(result.peakMb, 0).c_str(), number(result.closeInLoadMs, 0).c_str(),
+                    number(result.closeInReloadMs, 0).c_str());
+    }
+    std::printf("load: the level file read, decoded, checked and scanned into the level's records "
+                "in-process, median of %d; peak MB: the most resident memory it added\n",
+                repeats);
+    std::printf("close in load: build/kelvane sent the close request as its window shows; in "
+                "reload: %d ms after its blueprint was touched on the title screen\n",
+                reloadCloseDelayMs);
+    for (const LoadResult& result : results) {
+        if (!result.error.empty()) {
+            std::printf("%s: %s\n", result.level.name.c_str(), result.error.c_str());
+        }
+    }
+}
+
+void printLoadGoals(const std::vector<LoadResult>& results) {
+    std::string items;
+    bool pass = true;
+    for (const LoadResult& result : results) {
+        // The shipped level is too small for a rate to mean anything; it only has to load.
+        if (result.level.columns < 100000) {
+            pass &= result.loadMs >= 0;
+            continue;
+        }
+        const double perMillion =
+            result.loadMs < 0 ? -1 : result.loadMs * 1e6 / result.level.columns;
+        items += "  " + result.level.name + " " + number(perMillion, 0) + " ms";
+        pass &= perMillion >= 0 && perMillion <= loadLimitMsPerMillion;
+    }
+    printGoal("(f) load per million columns, at most 1000 ms", items, pass);
+    items.clear();
+    pass = true;
+    for (const LoadResult& result : results) {
+        items += "  " + result.level.name + " " + number(result.closeInLoadMs, 0) + "/" +
+                 number(result.closeInReloadMs, 0) + " ms";
+        pass &= result.closeInLoadMs >= 0 && result.closeInLoadMs <= closeLimitMs &&
+                result.closeInReloadMs >= 0 && result.closeInReloadMs <= closeLimitMs;
+    }
+    printGoal("(g) close request in load/reload answered within 500 ms", items, pass);
+}
+
+// The load row of each level: the in-process loads first, each in a child forked before the
+// bench opens any window, then the real game closed while it loads and reloads.
+std::vector<LoadResult> measureLoads(const std::vector<BenchLevel>& levels) {
+    std::vector<LoadResult> results;
+    for (const BenchLevel& level : levels) {
+        progress("load " + level.name);
+        LoadResult result;
+        result.level = level;
+        if (!timeLoad(level, result.loadMs, result.peakMb, result.error)) {
+            result.error = "in-process: " + result.error;
+        }
+        results.push_back(result);
+    }
+    for (LoadResult& result : results) {
+        progress("close in load and reload, " + result.level.name);
+        std::string error;
+        if (!timeCloseDuringLoad(KELVANE_GAME_BINARY, result.level, result.closeInLoadMs, error)) {
+            result.error += (result.error.empty() ? "" : "; ") + ("close in load: " + error);
+        }
+        stopRealGame();
+        error.clear();
+        if (!timeCloseDuringReload(KELVANE_GAME_BINARY, result.level, result.closeInReloadMs,
+                                   error)) {
+            result.error += (result.error.empty() ? "" : "; ") + ("close in reload: " + error);
+        }
+        stopRealGame();
+    }
+    return results;
+}
+
 int pairCount() {
     return std::max(1, static_cast<int>(std::lround(realSeconds)));
 }
@@ -423,9 +516,28 @@ int runBench(const std::string& scratch) {
         return 1;
     }
 
+    // BENCH_LOAD_ONLY=1: the load row alone, a minute rather than several.
+    const bool loadOnly = readSetting("BENCH_LOAD_ONLY", 0, 0) != 0;
     std::vector<BenchLevel> levels;
-    if (!prepareLevels(scratch, KELVANE_SOURCE_DIR, generatedWidths, levels)) {
+    std::vector<BenchLevel> loadLevels;
+    if (!prepareLevels(scratch, KELVANE_SOURCE_DIR, loadOnly ? std::vector<int>{} : generatedWidths,
+                       levels) ||
+        !prepareLoadLevels(scratch, KELVANE_SOURCE_DIR, loadWidths, loadLevels)) {
         return 1;
+    }
+    loadLevels.insert(loadLevels.begin(), levels.front());
+    if (loadOnly) {
+        levels.clear();
+    }
+    const std::string loadBefore = loadAverage();
+    const std::vector<LoadResult> loads = measureLoads(loadLevels);
+    if (loadOnly) {
+        printLoadTable(loads);
+        std::printf("load average over 1 minute: %s at the start, %s at the end\n\n",
+                    loadBefore.c_str(), loadAverage().c_str());
+        printLoadGoals(loads);
+        XCloseDisplay(keepServer);
+        return 0;
     }
     if (!openBenchWindow(KELVANE_SOURCE_DIR)) {
         return 1;
@@ -441,7 +553,6 @@ int runBench(const std::string& scratch) {
                 "each %.1f s after an in-process run of that screen for which the game was "
                 "held\n",
                 pairCount(), settleSeconds);
-    const std::string loadBefore = loadAverage();
     progress("started");
     std::fflush(stdout);
 
@@ -460,7 +571,9 @@ int runBench(const std::string& scratch) {
     std::printf("load average over 1 minute: %s at the start, %s at the end (other work on the "
                 "machine slows the real-time runs and adds noise)\n",
                 loadBefore.c_str(), loadAverage().c_str());
+    printLoadTable(loads);
     printGoals(results);
+    printLoadGoals(loads);
     XCloseDisplay(keepServer);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "common/state.h"
 #include "driver/game_driver.h"
+#include "world/level.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -280,6 +282,49 @@ bool timeClose(double& closeMs, std::string& error) {
     }
     closeMs = Seconds(Clock::now() - asked).count() * 1000;
     return true;
+}
+
+namespace {
+
+// The close request, and the game's end with exit code 0 waited for.
+bool closeAndTime(double& closeMs, std::string& error) {
+    driver::requestClose(*game);
+    const auto asked = Clock::now();
+    if (!driver::waitForExit(*game, closeTimeout, error)) {
+        error = "no answer to the close request within 5 s";
+        return false;
+    }
+    closeMs = Seconds(Clock::now() - asked).count() * 1000;
+    if (!WIFEXITED(game->status) || WEXITSTATUS(game->status) != 0) {
+        error = "the game " + driver::describeStatus(game->status);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool timeCloseDuringLoad(const std::string& gamePath, const BenchLevel& level, double& closeMs,
+                         std::string& error) {
+    game = std::make_unique<driver::Game>();
+    if (!driver::makeScratch(*game, "bench-game", error) ||
+        !driver::launch(*game, {gamePath, {}, {}, level.folder}, error)) {
+        error = "cannot start " + gamePath + ": " + error;
+        return false;
+    }
+    return driver::findWindow(*game, windowTimeout, error) && closeAndTime(closeMs, error);
+}
+
+bool timeCloseDuringReload(const std::string& gamePath, const BenchLevel& level, double& closeMs,
+                           std::string& error) {
+    if (!startRealGame(gamePath, level, error)) {
+        return false;
+    }
+    const fs::path blueprint = fs::path(level.folder) / blueprintPath;
+    std::error_code ignored;
+    fs::last_write_time(blueprint, fs::file_time_type::clock::now(), ignored);
+    std::this_thread::sleep_for(std::chrono::milliseconds(reloadCloseDelayMs));
+    return closeAndTime(closeMs, error);
 }
 
 void stopRealGame() {

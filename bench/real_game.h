@@ -31,5 +31,19 @@ bool bringGameToPause(std::string& error);
 // Escape on the pause screen, then the window system's close request in play: the
 // milliseconds until the game has ended (the game is gone afterwards).
 bool timeClose(double& closeMs, std::string& error);
+// Starts the game in the level's folder and sends the close request as soon as its window
+// shows, while the level still loads: the milliseconds until the game has ended with exit
+// code 0 (the game is gone afterwards).
+bool timeCloseDuringLoad(const std::string& gamePath, const BenchLevel& level, double& closeMs,
+                         std::string& error);
+// Starts the game there and waits for its title screen, then touches the blueprint so the game
+// reloads it, and sends the close request once the reload has begun (reloadCloseDelayMs after
+// the touch): the milliseconds until the game has ended with exit code 0.
+bool timeCloseDuringReload(const std::string& gamePath, const BenchLevel& level, double& closeMs,
+                           std::string& error);
+// The game looks at its file every 250 ms and reads it once it has looked the same for 300 ms,
+// so a reload begins between 500 and 750 ms after a save.
+constexpr int reloadCloseDelayMs = 800;
+
 // Ends the game, wherever it is, and removes its scratch folder.
 void stopRealGame();

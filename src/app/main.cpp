@@ -33,7 +33,13 @@ int main(int argc, char** argv) {
     }
     // From here a lost display or window ends the game with exit 1, the recording kept.
     endGameWhenDisplayGoes();
+    // The level loads while the window answers; a close meanwhile ends the game at once.
     startFresh(PlayerStart);
+    if (!waitForLevelLoad()) {
+        finishRecording();
+        return 0;
+    }
+    finishFreshStart();
     if (!recordPath.empty()) {
         std::lock_guard<std::mutex> hold(recordingMutex);
         startRecording(std::filesystem::path(levelPath).filename().string());

@@ -6,6 +6,7 @@
 #include "app/platform/data_folders.h"
 #include "resources/image_file.h"
 #include "world/level.h"
+#include "world/level_check.h"
 #include "world/level_file.h"
 
 #include <SFML/Graphics/Image.hpp>

@@ -30,6 +30,8 @@ struct PngSource {
     bool tooHigh;  // the header's height is over maxPictureHeight
     bool tooMany;  // width * height is over maxPicturePixels
     bool noMemory; // the pixels could not be allocated
+    bool stopped;  // the caller's stop flag was set
+    const std::atomic<bool>* stop;
     png_uint_32 width;
     png_uint_32 height;
     char message[160]; // libpng's words for the error that stopped the read
@@ -50,8 +52,26 @@ void onPngWarning(png_structp png, png_const_charp message) {
     }
 }
 
+bool stopWanted(const PngSource& source) {
+    return source.stop != nullptr && source.stop->load(std::memory_order_relaxed);
+}
+
+// Looked at before each piece of compressed data and after each row, so a stop is heard
+// within a row or so however the picture is compressed.
+void leaveIfStopped(png_structp png, PngSource& source) {
+    if (stopWanted(source)) {
+        source.stopped = true;
+        png_error(png, "stopped");
+    }
+}
+
+void afterRow(png_structp png, png_uint_32, int) {
+    leaveIfStopped(png, *static_cast<PngSource*>(png_get_error_ptr(png)));
+}
+
 void readFromMemory(png_structp png, png_bytep out, std::size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    leaveIfStopped(png, *source);
     if (length > source->size - source->offset) {
         source->ranOut = true;
         png_error(png, "cut short");
@@ -103,6 +123,10 @@ bool expandPalette(png_structp png, png_infop info, PngSource& source, Pixels& p
     png_get_tRNS(png, info, &alphas, &alphaEntries, nullptr);
     const std::size_t rowBytes = std::size_t{source.width} * 4;
     for (png_uint_32 y = 0; y < source.height; ++y) {
+        if (stopWanted(source)) {
+            source.stopped = true;
+            return false;
+        }
         unsigned char* row = pixels.get() + rowBytes * y;
         for (std::size_t x = source.width; x-- > 0;) {
             const int index = row[x];
@@ -239,9 +263,9 @@ std::string tooLargeProblem(const PngSource& source) {
            " pixels; at most " + std::to_string(maxPicturePixels) + " pixels in all)";
 }
 
-// Decodes into a plain buffer of 8-bit RGBA rows; the caller turns it into an sf::Image.
+// Decodes into a plain buffer of 8-bit RGBA rows.
 bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, unsigned& width,
-                  unsigned& height, std::string& problem) {
+                  unsigned& height, std::string& problem, const std::atomic<bool>* stop) {
     if (size == 0) {
         problem = "empty file";
         return false;
@@ -259,6 +283,7 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
     PngSource source{};
     source.data = data;
     source.size = size;
+    source.stop = stop;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
@@ -268,6 +293,7 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
         return false;
     }
     png_set_read_fn(png, &source, readFromMemory);
+    png_set_read_status_fn(png, afterRow);
     configure(png);
 
     std::vector<png_bytep> rows;
@@ -275,7 +301,9 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded) {
         pixels.reset();
-        if (source.ranOut) {
+        if (source.stopped) {
+            problem = "stopped";
+        } else if (source.ranOut) {
             problem = "cut short";
         } else if (source.tooWide || source.tooHigh || source.tooMany) {
             problem = tooLargeProblem(source);
@@ -300,13 +328,26 @@ bool fail(sf::Image& image, std::string& problem, std::string reason) {
 
 } // namespace
 
+RgbaView viewOf(const RgbaPixels& pixels) {
+    return {pixels.bytes.get(), pixels.width, pixels.height};
+}
+
+RgbaView viewOf(const sf::Image& image) {
+    const sf::Vector2u size = image.getSize();
+    // sf::Image complains on standard error when asked for an empty picture's pixels.
+    if (size.x == 0 || size.y == 0) {
+        return {};
+    }
+    return {image.getPixelsPtr(), size.x, size.y};
+}
+
 bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image,
                std::string& problem) {
     Pixels pixels;
     unsigned width = 0;
     unsigned height = 0;
     std::string reason;
-    if (!decodeToRgba(data, size, pixels, width, height, reason)) {
+    if (!decodeToRgba(data, size, pixels, width, height, reason, nullptr)) {
         return fail(image, problem, std::move(reason));
     }
     image.create(width, height, pixels.get());
@@ -314,21 +355,30 @@ bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image,
     return true;
 }
 
-bool readPngFile(const std::string& path, sf::Image& image, std::string& problem) {
+bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& problem,
+                   const std::atomic<bool>* stop) {
+    pixels = RgbaPixels();
     std::vector<unsigned char> bytes;
+    if (!readRegularFile(path, maxPictureFileBytes, bytes, problem)) {
+        return false;
+    }
+    if (!decodeToRgba(bytes.data(), bytes.size(), pixels.bytes, pixels.width, pixels.height,
+                      problem, stop)) {
+        pixels = RgbaPixels();
+        return false;
+    }
+    problem.clear();
+    return true;
+}
+
+bool readPngFile(const std::string& path, sf::Image& image, std::string& problem) {
+    RgbaPixels pixels;
     std::string reason;
-    if (!readRegularFile(path, maxPictureFileBytes, bytes, reason)) {
+    if (!readPngPixels(path, pixels, reason)) {
         return fail(image, problem, std::move(reason));
     }
-    Pixels pixels;
-    unsigned width = 0;
-    unsigned height = 0;
-    if (!decodeToRgba(bytes.data(), bytes.size(), pixels, width, height, reason)) {
-        return fail(image, problem, std::move(reason));
-    }
-    // The file goes before sf::Image makes its copy of the pixels, to keep the peak low.
-    bytes = std::vector<unsigned char>();
-    image.create(width, height, pixels.get());
+    // readPngPixels has let go of the file before sf::Image makes its copy of the pixels.
+    image.create(pixels.width, pixels.height, pixels.bytes.get());
     problem.clear();
     return true;
 }

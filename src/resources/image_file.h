@@ -3,13 +3,15 @@
 #pragma once
 
 #include <SFML/Graphics/Image.hpp>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The largest decoded picture is 256 MiB at 4 bytes a pixel (8-bit RGBA): 64 Mi pixels. Reading
-// one costs at most that twice over (the decoded rows, then sf::Image's own copy) or once plus
-// the file, so a picture never takes more than about 600 MB to load. It also keeps
+// one costs that once plus the file (a level), or at most twice over (the decoded rows, then
+// sf::Image's own copy), so a picture never takes more than about 600 MB to load. It also keeps
 // width * height * 4 within the unsigned arithmetic sf::Image indexes its pixels with.
 constexpr std::uint64_t maxPicturePixels = 64ull * 1024 * 1024;
 // Each side on its own: a level is one pixel per column and as long as its maker likes, so
@@ -22,12 +24,34 @@ constexpr std::uint32_t maxPictureHeight = 2000000;
 // (256 MiB of pixels plus a filter byte a row) fits, with room for metadata.
 constexpr std::uint64_t maxPictureFileBytes = 320ull * 1024 * 1024;
 
+// A decoded picture, 8-bit RGBA row after row (width * height * 4 bytes): the one copy of its
+// pixels that a level is read from.
+struct RgbaPixels {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::unique_ptr<unsigned char[]> bytes; // null when the picture is 0 x 0
+};
+
+// Pixels read where they lie, in an RgbaPixels or an sf::Image, in the same layout.
+struct RgbaView {
+    const unsigned char* bytes = nullptr;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+RgbaView viewOf(const RgbaPixels& pixels);
+RgbaView viewOf(const sf::Image& image);
+
 // Reads the PNG file at path into image as 8-bit RGBA, the samples exactly as stored (no
 // gamma or colour profile applied; 16-bit samples keep their high byte). Anything but a
 // regular file is refused before a byte is read, so a FIFO or a device never blocks.
 // On failure image is left 0 x 0 and problem says what is wrong in a few words
 // ("no such file", "cut short", "damaged (IDAT: CRC error)", ...); on success it is empty.
 bool readPngFile(const std::string& path, sf::Image& image, std::string& problem);
+// The same into one buffer of decoded pixels, with no sf::Image copy. While `stop` (when
+// given) is set, the decoding gives up within a row or so with problem "stopped": a load no
+// one waits for any more ends at once.
+bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& problem,
+                   const std::atomic<bool>* stop = nullptr);
 // The same for a PNG already in memory.
 bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem);
 // The one line that reports a picture's problem, without a line break:

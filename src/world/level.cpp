@@ -1,11 +1,8 @@
-// Reading the blueprint: one pixel per tile, its exact colour says what the tile holds.
-// Tracks of spike balls are horizontal runs of red pixels, closed by whatever follows.
+// Building the level's records: one pixel per tile, its exact colour says what the tile holds;
+// tracks of spike balls are horizontal runs of red pixels, found by the blueprint's reader
+// (level_check.h), which feeds every pixel here in one pass.
 #include "world/level.h"
 
-#include "resources/image_file.h"
-#include "world/legend.h"
-
-#include <SFML/Graphics/Image.hpp>
 #include <algorithm>
 #include <cmath>
 
@@ -23,116 +20,91 @@ int playerStartX = 0;
 int playerStartY = 0;
 std::uint64_t levelChecksum = 0;
 
-// What a blueprint colour stands for; alpha plays no part (the caller reads a fully
-// transparent pixel as empty first).
-enum TileKind { TileEmpty, TileWall, TileGoal, TileBlock, TileTrack, TileStart };
-
-static bool sameColor(sf::Color a, sf::Color b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
+void beginRecords(LevelRecords& records, unsigned columns) {
+    records = LevelRecords();
+    records.levelWidth = static_cast<int>(columns) * tileSize;
+    records.wallGrid.assign(std::size_t(levelRows) * columns, 0);
+    records.checksum = 0xcbf29ce484222325ULL;
+    for (int shift = 0; shift < 32; shift += 8) {
+        mixIntoChecksum(records.checksum, std::uint8_t(columns >> shift));
+    }
 }
 
-static TileKind classifyPixel(sf::Color c) {
-    if (sameColor(c, wallColor)) {
-        return TileWall;
-    }
-    if (sameColor(c, goalColor)) {
-        return TileGoal;
-    }
-    if (sameColor(c, blockColor)) {
-        return TileBlock;
-    }
-    if (sameColor(c, trackColor)) {
-        return TileTrack;
-    }
-    if (sameColor(c, startColor)) {
-        return TileStart;
-    }
-    return TileEmpty;
-}
-
-static void closeTrack(int startX, int endX, int row) {
-    SpikeBall ball;
-    ball.x = startX;
-    ball.minX = startX;
-    ball.maxX = endX;
-    ball.y = tileSize * row;
-    ball.velocityX = spikeBallSpeed;
-    spikeBalls.push_back(ball);
-}
-
-static void placeTile(TileKind kind, int column, int row, int width) {
+void placeTile(LevelRecords& records, BlueprintTile tile, int column, int row) {
     const int x = tileSize * column;
     const int y = tileSize * row;
-    if (kind == TileWall) {
-        walls.push_back(WallTile{double(x), double(y), tileSize, tileSize});
-        wallGrid[std::size_t(row) * std::size_t(width) + std::size_t(column)] = 1;
-    } else if (kind == TileGoal) {
-        goalTiles.push_back(GoalTile{double(x), double(y), tileSize, tileSize});
-    } else if (kind == TileBlock) {
+    if (tile == BlueprintWall) {
+        records.walls.push_back(WallTile{double(x), double(y), tileSize, tileSize});
+        const std::size_t columns = records.wallGrid.size() / levelRows;
+        records.wallGrid[std::size_t(row) * columns + std::size_t(column)] = 1;
+    } else if (tile == BlueprintGoal) {
+        records.goalTiles.push_back(GoalTile{double(x), double(y), tileSize, tileSize});
+    } else if (tile == BlueprintBlock) {
         Block block;
         block.x = x;
         block.y = y;
         block.homeX = x;
         block.homeY = y;
-        blocks.push_back(block);
-    } else if (kind == TileStart) {
-        scrollX = 210 - x;
-        startScrollX = 210 - x;
+        records.blocks.push_back(block);
+    } else if (tile == BlueprintStart) {
+        records.hasStart = true;
+        records.startX = x;
+        records.startY = y;
+    }
+}
+
+void placeTrack(LevelRecords& records, int row, int firstColumn, int lastColumn) {
+    SpikeBall ball;
+    ball.x = tileSize * firstColumn;
+    ball.minX = tileSize * firstColumn;
+    ball.maxX = tileSize * lastColumn;
+    ball.y = tileSize * row;
+    ball.velocityX = spikeBallSpeed;
+    records.spikeBalls.push_back(ball);
+}
+
+void finishRecords(LevelRecords& records, int rowsRead) {
+    const std::size_t columns = records.wallGrid.size() / levelRows;
+    for (int row = std::max(rowsRead, 0); row < levelRows; ++row) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            mixIntoChecksum(records.checksum, BlueprintEmpty);
+        }
+    }
+}
+
+void dropTiles(LevelRecords& records) {
+    // Swapped with empty lists, so their memory goes at once.
+    std::vector<WallTile>().swap(records.walls);
+    std::vector<GoalTile>().swap(records.goalTiles);
+    std::vector<Block>().swap(records.blocks);
+    std::vector<SpikeBall>().swap(records.spikeBalls);
+    std::fill(records.wallGrid.begin(), records.wallGrid.end(), 0);
+    records.hasStart = false;
+}
+
+LevelRecords emptyLevelRecords() {
+    LevelRecords records;
+    beginRecords(records, 0);
+    finishRecords(records, 0);
+    return records;
+}
+
+void useLevelRecords(LevelRecords& records) {
+    walls.swap(records.walls);
+    goalTiles.swap(records.goalTiles);
+    blocks.swap(records.blocks);
+    spikeBalls.swap(records.spikeBalls);
+    wallGrid.swap(records.wallGrid);
+    levelWidth = records.levelWidth;
+    levelChecksum = records.checksum;
+    if (records.hasStart) {
+        scrollX = startScrollX = 210 - records.startX;
         playerStartX = 210;
-        playerStartY = y - tileSize;
+        playerStartY = records.startY - tileSize;
     }
-}
-
-static void scanRow(const sf::Image& image, int row) {
-    const int width = static_cast<int>(image.getSize().x);
-    bool runOpen = false;
-    int runStart = 0;
-    for (int column = 0; column < width; ++column) {
-        const sf::Color pixel = image.getPixel(column, row);
-        const TileKind kind = pixel.a == 0 ? TileEmpty : classifyPixel(pixel);
-        if (kind == TileTrack) {
-            if (!runOpen) {
-                runOpen = true;
-                runStart = tileSize * column;
-            }
-            // A track never reaches into the last column.
-            if (column == width - 2) {
-                closeTrack(runStart, tileSize * column, row);
-                runOpen = false;
-            }
-            continue;
-        }
-        placeTile(kind, column, row, width);
-        if (runOpen) {
-            closeTrack(runStart, tileSize * (column - 1), row);
-            runOpen = false;
-        }
-    }
-}
-
-static void mixIntoChecksum(std::uint64_t& hash, std::uint8_t byte) {
-    constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
-    hash = (hash ^ byte) * fnvPrime;
-}
-
-std::uint64_t tileChecksum(const sf::Image& image) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    const unsigned width = image.getSize().x;
-    for (int shift = 0; shift < 32; shift += 8) {
-        mixIntoChecksum(hash, static_cast<std::uint8_t>(width >> shift));
-    }
-    const int rows = std::min(levelRows, static_cast<int>(image.getSize().y));
-    for (int row = 0; row < levelRows; ++row) {
-        for (unsigned column = 0; column < width; ++column) {
-            TileKind kind = TileEmpty;
-            if (row < rows) {
-                const sf::Color pixel = image.getPixel(column, row);
-                kind = pixel.a == 0 ? TileEmpty : classifyPixel(pixel);
-            }
-            mixIntoChecksum(hash, static_cast<std::uint8_t>(kind));
-        }
-    }
-    return hash;
+    // The old level's records go with the records now.
+    records = LevelRecords();
+    indexBlocks();
 }
 
 void clearLevel() {
@@ -144,20 +116,6 @@ void clearLevel() {
     blockIndex.clear();
 }
 
-void scanBlueprint(const sf::Image& image) {
-    clearLevel();
-    levelWidth = static_cast<int>(image.getSize().x) * tileSize;
-    wallGrid.assign(std::size_t(levelRows) * image.getSize().x, 0);
-
-    // A blueprint shorter than the window reads only the rows it has.
-    const int rows = std::min(levelRows, static_cast<int>(image.getSize().y));
-    for (int row = 0; row < rows && image.getSize().x > 0; ++row) {
-        scanRow(image, row);
-    }
-    indexBlocks();
-    levelChecksum = tileChecksum(image);
-}
-
 void indexBlocks() {
     blockIndex.clear();
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -166,11 +124,4 @@ void indexBlocks() {
     std::sort(blockIndex.begin(), blockIndex.end(), [](const BlockPlace& a, const BlockPlace& b) {
         return a.column < b.column || (a.column == b.column && a.index < b.index);
     });
-}
-
-void loadBlueprint(const std::string& path) {
-    // A missing blueprint leaves an empty image: an empty level, and the game goes on.
-    sf::Image image;
-    loadPicture(path, image);
-    scanBlueprint(image);
 }

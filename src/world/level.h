@@ -1,8 +1,10 @@
 // The level model: the world records read from the blueprint image, the lists that
-// hold them, and the world-wide scroll and start values the rest of the game reads.
+// hold them, and the world-wide scroll and start values the rest of the game reads; the
+// records are built apart and put in place whole.
 #pragma once
 
-#include <SFML/Graphics/Image.hpp>
+#include "world/legend.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,20 +91,51 @@ extern int playerStartX;
 // The bot's start y on screen: one tile above the start pixel's tile.
 extern int playerStartY;
 
-// The tiles of the level last scanned, as one number (tileChecksum): a recorded run names
-// the level it was played on by it.
+// The tiles of the level in play, as one number (see LevelRecords::checksum): a recorded run
+// names the level it was played on by it.
 extern std::uint64_t levelChecksum;
 
-// FNV-1a over the blueprint's width and the kind of each of its tiles, row by row, the
-// rows it lacks read as empty: the same tiles give the same number whatever the file.
-std::uint64_t tileChecksum(const sf::Image& image);
+// A level's records built apart from the ones in play: a load fills these wherever it runs,
+// and useLevelRecords puts them in place at once, so the level in play never changes halfway.
+struct LevelRecords {
+    std::vector<WallTile> walls;
+    std::vector<GoalTile> goalTiles;
+    std::vector<Block> blocks;
+    std::vector<SpikeBall> spikeBalls;
+    std::vector<std::uint8_t> wallGrid;
+    int levelWidth = 0;
+    bool hasStart = false; // a start was placed; the last one placed counts
+    int startX = 0;        // level x of the start tile
+    int startY = 0;        // level y of the start tile
+    // FNV-1a over the blueprint's width and the kind of each of its tiles, row by row, the rows
+    // it lacks read as empty: the same tiles give the same number whatever the file.
+    std::uint64_t checksum = 0;
+};
+
+// Empty records for a blueprint `columns` wide: the grid sized, the checksum begun.
+void beginRecords(LevelRecords& records, unsigned columns);
+// One byte into the checksum: the kind of each tile of the rows the game reads, in scan
+// order. Inline, as it runs for every pixel of a level, millions of times in a long one.
+inline void mixIntoChecksum(std::uint64_t& checksum, std::uint8_t byte) {
+    constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+    checksum = (checksum ^ byte) * fnvPrime;
+}
+// Places a wall, goal, crate or start tile; a track tile waits for placeTrack.
+void placeTile(LevelRecords& records, BlueprintTile tile, int column, int row);
+// A spike ball patrolling a track from firstColumn to lastColumn of a row.
+void placeTrack(LevelRecords& records, int row, int firstColumn, int lastColumn);
+// Closes the checksum once `rowsRead` rows went in: the rest of the window's rows are empty.
+void finishRecords(LevelRecords& records, int rowsRead);
+// Drops the placed tiles, keeping the width and the checksum (a level too large to play).
+void dropTiles(LevelRecords& records);
+// The records of the empty level of an empty picture.
+LevelRecords emptyLevelRecords();
+// Makes the records the level in play (they are left empty): the lists, the grid, the width,
+// the block index and the checksum, and the start values when a start was placed.
+void useLevelRecords(LevelRecords& records);
 
 // Empties the lists, the wall grid and the block index.
 void clearLevel();
-// Reads the blueprint at path into the lists and values above; needs no window.
-void loadBlueprint(const std::string& path);
-// The same from a picture already read; a start the picture lacks leaves the start values.
-void scanBlueprint(const sf::Image& image);
 // Rebuilds blockIndex from the blocks' x. Whatever adds or removes a block or moves one
 // sideways calls it; falls change only y, which the index leaves to the lookups.
 void indexBlocks();

@@ -1,6 +1,6 @@
-// Checking a blueprint: one pass over the rows the game reads, counting tiles and tracks the
-// way the loader makes them, and gathering stray colours by colour so a sloppy brush stroke
-// gives one line rather than hundreds.
+// Reading a blueprint: one pass over the rows the game reads counts tiles and tracks, builds
+// the level's records and checksum as it goes, and gathers stray colours by colour so a sloppy
+// brush stroke gives one line rather than hundreds.
 #include "world/level_check.h"
 
 #include "resources/image_file.h"
@@ -170,26 +170,8 @@ void checkStartAndGoal(LevelCheck& check) {
     }
 }
 
-} // namespace
-
-BlueprintTile blueprintTileOf(sf::Color pixel) {
-    if (pixel.a == 0) {
-        return BlueprintEmpty;
-    }
-    for (const Tile& tile : legend) {
-        if (sameRgb(pixel, tile.colour)) {
-            return tile.kind;
-        }
-    }
-    return BlueprintEmpty;
-}
-
-LevelCheck checkBlueprint(const sf::Image& image) {
-    LevelCheck check;
-    LevelSummary& s = check.summary;
-    s.columns = static_cast<int>(image.getSize().x);
-    s.pictureRows = static_cast<int>(image.getSize().y);
-
+// What one pass over the pixels gathers beyond the summary, for the problem lines.
+struct PassFindings {
     StrayColours near;
     StrayColours other;
     std::vector<std::string> lastColumnTracks;
@@ -197,60 +179,83 @@ LevelCheck checkBlueprint(const sf::Image& image) {
     int translucentColumn = 0;
     int translucentRow = 0;
     int translucentAlpha = 0;
+};
 
-    const int rows = std::min(levelRows, s.pictureRows);
-    for (int row = 0; row < rows; ++row) {
-        int runStart = -1;
-        for (int column = 0; column < s.columns; ++column) {
-            const sf::Color pixel = image.getPixel(column, row);
-            const BlueprintTile kind = blueprintTileOf(pixel);
-            if (isTranslucent(pixel) && translucent++ == 0) {
-                translucentColumn = column;
-                translucentRow = row;
-                translucentAlpha = pixel.a;
-            }
+// Where a pass builds the level's records, and whether it still places tiles in them.
+struct PassRecords {
+    LevelRecords* records = nullptr;
+    bool placing = false;
+};
 
-            // Tracks close exactly where the loader closes them: at the first other pixel,
-            // or in the second-to-last column.
-            if (kind == BlueprintTrack) {
-                if (column == s.columns - 1) {
-                    lastColumnTracks.push_back("spike-ball track " + where(column, row, 1) +
-                                               " is in the last column: ignored (a track never "
-                                               "reaches into the last column)");
-                } else if (runStart < 0) {
-                    runStart = column;
-                }
-                if (column == s.columns - 2) {
-                    s.tracks.push_back({row, runStart, column});
-                    runStart = -1;
-                }
-                continue;
+// A track's end: counted, and placed when the records are being built.
+void closeTrack(LevelSummary& s, PassRecords& out, int row, int first, int last) {
+    s.tracks.push_back({row, first, last});
+    if (out.placing) {
+        placeTrack(*out.records, row, first, last);
+    }
+}
+
+// One row of the pass. Tracks close exactly where the game's rules want them: at the first
+// other pixel, or in the second-to-last column, as a track never reaches into the last one.
+void readRow(const unsigned char* pixels, int row, LevelSummary& s, PassFindings& found,
+             PassRecords& out) {
+    int runStart = -1;
+    for (int column = 0; column < s.columns; ++column, pixels += 4) {
+        const sf::Color pixel(pixels[0], pixels[1], pixels[2], pixels[3]);
+        const BlueprintTile kind = blueprintTileOf(pixel);
+        if (out.records != nullptr) {
+            mixIntoChecksum(out.records->checksum, kind);
+        }
+        if (isTranslucent(pixel) && found.translucent++ == 0) {
+            found.translucentColumn = column;
+            found.translucentRow = row;
+            found.translucentAlpha = pixel.a;
+        }
+        if (kind == BlueprintTrack) {
+            if (column == s.columns - 1) {
+                found.lastColumnTracks.push_back("spike-ball track " + where(column, row, 1) +
+                                                 " is in the last column: ignored (a track never "
+                                                 "reaches into the last column)");
+            } else if (runStart < 0) {
+                runStart = column;
             }
-            if (runStart >= 0) {
-                s.tracks.push_back({row, runStart, column - 1});
+            if (column == s.columns - 2) {
+                closeTrack(s, out, row, runStart, column);
                 runStart = -1;
             }
-
-            if (kind == BlueprintWall) {
-                ++s.walls;
-            } else if (kind == BlueprintGoal) {
-                ++s.goalTiles;
-            } else if (kind == BlueprintBlock) {
-                ++s.blocks;
-            } else if (kind == BlueprintStart) {
-                ++s.starts;
-                s.startColumn = column;
-                s.startRow = row;
-            } else if (isStray(pixel, kind)) {
-                noteStray(nearestTile(pixel) != nullptr ? near : other, pixel, column, row);
+            continue;
+        }
+        if (runStart >= 0) {
+            closeTrack(s, out, row, runStart, column - 1);
+            runStart = -1;
+        }
+        if (kind == BlueprintEmpty) {
+            if (isStray(pixel, kind)) {
+                noteStray(nearestTile(pixel) != nullptr ? found.near : found.other, pixel, column,
+                          row);
             }
+            continue;
+        }
+        if (kind == BlueprintWall) {
+            ++s.walls;
+        } else if (kind == BlueprintGoal) {
+            ++s.goalTiles;
+        } else if (kind == BlueprintBlock) {
+            ++s.blocks;
+        } else {
+            ++s.starts;
+            s.startColumn = column;
+            s.startRow = row;
+        }
+        if (out.placing) {
+            placeTile(*out.records, kind, column, row);
         }
     }
+}
 
-    checkRows(check);
-    checkSize(check);
-    checkStartAndGoal(check);
-    for (const Stray& stray : near.list) {
+// The problem lines of the pixels, after those of the size, the start and the goal.
+void addPixelProblems(LevelCheck& check, const PassFindings& found) {
+    for (const Stray& stray : found.near.list) {
         const Tile* meant = nearestTile(stray.colour);
         addProblem(check, false,
                    "near colour " + rgbText(stray.colour) + " " +
@@ -258,22 +263,82 @@ LevelCheck checkBlueprint(const sf::Image& image) {
                        meant->name + " " + rgbText(meant->colour) + ", " + meant->meaning +
                        "; read as empty");
     }
-    for (const Stray& stray : other.list) {
+    for (const Stray& stray : found.other.list) {
         addProblem(check, false,
                    "other colour " + rgbText(stray.colour) + " " +
                        where(stray.column, stray.row, stray.count) +
                        ": not a tile colour, read as empty");
     }
-    if (translucent > 0) {
+    if (found.translucent > 0) {
         addProblem(check, false,
-                   "partly transparent pixel (alpha " + std::to_string(translucentAlpha) + ") " +
-                       where(translucentColumn, translucentRow, translucent) +
+                   "partly transparent pixel (alpha " + std::to_string(found.translucentAlpha) +
+                       ") " +
+                       where(found.translucentColumn, found.translucentRow, found.translucent) +
                        ": transparency is ignored, read by colour alone");
     }
-    for (const std::string& line : lastColumnTracks) {
+    for (const std::string& line : found.lastColumnTracks) {
         addProblem(check, false, line);
     }
+}
+
+} // namespace
+
+bool readBlueprint(const RgbaView& picture, LevelCheck& check, LevelRecords* records,
+                   const std::atomic<bool>* stop) {
+    check = LevelCheck();
+    LevelSummary& s = check.summary;
+    s.columns = static_cast<int>(picture.width);
+    s.pictureRows = static_cast<int>(picture.height);
+    PassRecords out{records, records != nullptr};
+    if (records != nullptr) {
+        beginRecords(*records, picture.width);
+    }
+    PassFindings found;
+    const int rows = std::min(levelRows, s.pictureRows);
+    const std::size_t rowBytes = std::size_t(picture.width) * 4;
+    for (int row = 0; row < rows; ++row) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            return false;
+        }
+        readRow(picture.bytes + rowBytes * std::size_t(row), row, s, found, out);
+        // A level too large to play is never played: its tiles go as soon as that is known,
+        // so a hostile picture cannot fill the memory with them. The checksum goes on.
+        if (out.placing && tooLargeToPlay(s)) {
+            dropTiles(*records);
+            out.placing = false;
+        }
+    }
+    if (records != nullptr) {
+        finishRecords(*records, rows);
+    }
+    checkRows(check);
+    checkSize(check);
+    checkStartAndGoal(check);
+    addPixelProblems(check, found);
+    return true;
+}
+
+LevelCheck checkBlueprint(const sf::Image& image) {
+    LevelCheck check;
+    readBlueprint(viewOf(image), check, nullptr);
     return check;
+}
+
+void scanBlueprint(const sf::Image& image) {
+    LevelCheck check;
+    LevelRecords records;
+    readBlueprint(viewOf(image), check, &records);
+    if (tooLargeToPlay(check.summary)) {
+        records = emptyLevelRecords();
+    }
+    useLevelRecords(records);
+}
+
+std::uint64_t tileChecksum(const sf::Image& image) {
+    LevelCheck check;
+    LevelRecords records;
+    readBlueprint(viewOf(image), check, &records);
+    return records.checksum;
 }
 
 bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row) {

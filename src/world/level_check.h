@@ -1,26 +1,20 @@
 // Checking a blueprint for its painter: what the level holds (size, walls, goal, crates,
 // spike-ball tracks, start) and each thing in the picture that will not play as painted.
-// Reads an image already in memory; needs no window, and changes none of the level's records.
+// The one pass over a blueprint's pixels also builds the level's records; needs no window.
 #pragma once
+
+#include "resources/image_file.h"
+#include "world/legend.h"
+#include "world/level.h"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
-
-// What a blueprint pixel stands for, read the way the loader reads it: a fully
-// transparent pixel is empty, any other pixel is a tile only on an exact colour match.
-enum BlueprintTile {
-    BlueprintEmpty,
-    BlueprintWall,
-    BlueprintGoal,
-    BlueprintBlock,
-    BlueprintTrack,
-    BlueprintStart
-};
-BlueprintTile blueprintTileOf(sf::Color pixel);
 
 // One spike ball's patrol: a run of track tiles in one row, in tile columns.
 struct TrackRun {
@@ -68,8 +62,19 @@ constexpr std::size_t shownTrackLimit = 20;
 constexpr long maxLevelTiles = 4000000; // tiles that are not empty
 constexpr int maxLevelCrates = 100000;
 
+// Reads a blueprint in one pass over its pixels: the check and, when `records` is given, the
+// level's records and checksum (its tiles only while the level is not too large to play; see
+// dropTiles). While `stop` (when given) is set, the pass gives up between rows and returns
+// false; check and records then mean nothing.
+bool readBlueprint(const RgbaView& picture, LevelCheck& check, LevelRecords* records,
+                   const std::atomic<bool>* stop = nullptr);
 // Checks a blueprint picture.
 LevelCheck checkBlueprint(const sf::Image& image);
+// Makes the picture the level in play: a start it lacks keeps the start values, and a level too
+// large to play is left empty.
+void scanBlueprint(const sf::Image& image);
+// The picture's tile checksum (LevelRecords::checksum), the name a run gives its level.
+std::uint64_t tileChecksum(const sf::Image& image);
 // Whether the check finds fault with the pixel at (column, row), a row the game reads: a
 // near-miss or other colour, partial transparency, a track pixel in the last column, or a
 // start that does not count. summary is the picture's own.

@@ -1,12 +1,10 @@
-// Reading the played blueprint: the file is read whole into a picture of its own first, so a
-// file that turns out unreadable can leave the level in play untouched.
+// Reading the played blueprint: the file is read into a picture and records of their own
+// first, so a file that turns out unreadable can leave the level in play untouched, and the
+// reading can run on another thread while the level in play goes on.
 #include "world/level_file.h"
 
 #include "resources/image_file.h"
-#include "world/level.h"
-#include "world/level_check.h"
 
-#include <SFML/Graphics/Image.hpp>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -33,39 +31,50 @@ bool sameStamp(const FileStamp& a, const FileStamp& b) {
            a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
-static bool readLevelFile(bool keepOnFailure) {
+void readLevel(const std::string& path, LevelRead& read, const std::atomic<bool>* stop) {
+    read = LevelRead();
     // The stamp comes first: a save that lands while the file is read changes it again.
-    levelStamp = stampOf(levelPath);
-    sf::Image image;
-    std::string problem;
-    if (!readPngFile(levelPath, image, problem)) {
-        std::cerr << describeImageProblem(levelPath, problem) + "\n";
+    read.stamp = stampOf(path);
+    RgbaPixels pixels;
+    if (!readPngPixels(path, pixels, read.problem, stop)) {
+        read.stopped = stop != nullptr && stop->load();
+        return;
+    }
+    read.readable = true;
+    read.stopped = !readBlueprint(viewOf(pixels), read.check, &read.records, stop);
+}
+
+bool useLevelRead(LevelRead& read, bool keepOnFailure) {
+    levelStamp = read.stamp;
+    if (!read.readable) {
+        std::cerr << describeImageProblem(levelPath, read.problem) + "\n";
+    } else {
+        reportLevelProblems(levelPath, read.check, std::cerr);
+    }
+    if (!read.readable || tooLargeToPlay(read.check.summary)) {
         if (!keepOnFailure) {
-            scanBlueprint(image);
+            LevelRecords empty = emptyLevelRecords();
+            useLevelRecords(empty);
         }
         return false;
     }
-    const LevelCheck check = checkBlueprint(image);
-    reportLevelProblems(levelPath, check, std::cerr);
-    if (tooLargeToPlay(check.summary)) {
-        if (!keepOnFailure) {
-            scanBlueprint(sf::Image());
-        }
-        return false;
-    }
-    if (check.summary.starts == 0) {
-        // The loader keeps the start values a level lacks; a new level without a start must
+    if (read.check.summary.starts == 0) {
+        // The records keep the start values a level lacks; a new level without a start must
         // not inherit the last one's.
         scrollX = startScrollX = playerStartX = playerStartY = 0;
     }
-    scanBlueprint(image);
+    useLevelRecords(read.records);
     return true;
 }
 
 void openLevelFile() {
-    readLevelFile(false);
+    LevelRead read;
+    readLevel(levelPath, read);
+    useLevelRead(read, false);
 }
 
 bool reopenLevelFile() {
-    return readLevelFile(true);
+    LevelRead read;
+    readLevel(levelPath, read);
+    return useLevelRead(read, true);
 }

@@ -1,7 +1,12 @@
 // The blueprint file the game plays: which one, how it looked on disk when it was last read,
-// and reading it with whatever is wrong with it told on standard error.
+// and reading it with whatever is wrong with it told on standard error. The read and its use
+// are apart, so a large level can be read away from the main thread.
 #pragma once
 
+#include "world/level.h"
+#include "world/level_check.h"
+
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +20,16 @@ struct FileStamp {
     std::int64_t modifiedNanoseconds = 0;
 };
 
+// A level file read, and nothing of the game's touched: what useLevelRead puts in place.
+struct LevelRead {
+    FileStamp stamp;       // the file's stamp just before it was read
+    bool readable = false; // a PNG picture was read; else `problem` says why not
+    bool stopped = false;  // the read was stopped halfway: nothing else in it holds
+    std::string problem;   // the file's own problem, in a few words
+    LevelCheck check;      // what the level holds and what is wrong with it
+    LevelRecords records;  // the level's records, when it can be played
+};
+
 // The file the game plays: "level editor/blueprint.png" unless the command line names another.
 extern std::string levelPath;
 // levelPath's stamp, taken just before it was last read.
@@ -24,11 +39,19 @@ extern FileStamp levelStamp;
 FileStamp stampOf(const std::string& path);
 bool sameStamp(const FileStamp& a, const FileStamp& b);
 
-// Reads levelPath into the level's records and says on standard error what is wrong with it:
-// the file's own problem, or the level's (at most ten lines). A file that cannot be read gives
-// an empty level and keeps the start values; a level without a start puts the bot at the
-// window's top-left corner.
+// Reads the blueprint at path into `read`: the file read whole, its pixels decoded once into
+// one buffer and read in one pass. Touches none of the game's state, so any thread may run it.
+// While `stop` (when given) is set, it gives up within a row or so with `stopped` set.
+void readLevel(const std::string& path, LevelRead& read, const std::atomic<bool>* stop = nullptr);
+// Puts a finished read in place (the main thread's part): says on standard error what is wrong
+// with the file or the level (at most ten lines) and takes its stamp as levelStamp. A file that
+// cannot be read, or a level too large to play, leaves the level as it was when
+// `keepOnFailure`, else gives an empty level that keeps the start values; a level without a
+// start puts the bot at the window's top-left corner. Returns whether the file's level is now
+// the one in play.
+bool useLevelRead(LevelRead& read, bool keepOnFailure);
+
+// Reads levelPath and puts it in place, on this thread: useLevelRead(read, false).
 void openLevelFile();
-// The same, except that a file that cannot be read leaves the level as it was. Returns
-// whether the level was replaced.
+// The same, keeping the level on failure. Returns whether the level was replaced.
 bool reopenLevelFile();

@@ -10,6 +10,7 @@
 #include "support/harness.h"
 #include "world/blocks.h"
 #include "world/level.h"
+#include "world/level_check.h"
 #include "world/lookup.h"
 #include "world/play.h"
 #include "world/spikeballs.h"
@@ -173,7 +174,7 @@ void PrintTo(const LookupCase& c, std::ostream* out) {
 void loadCase(const LookupCase& c) {
     resetWithoutWindow();
     if (c.rows.empty()) {
-        loadBlueprint("no such blueprint.png");
+        scanBlueprint(sf::Image());
     } else {
         loadLevelFromRows(c.rows);
     }

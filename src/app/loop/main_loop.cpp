@@ -7,12 +7,15 @@
 #include "app/input/gamepad.h"
 #include "app/input/mouse_thread.h"
 #include "app/loop/scheduler.h"
+#include "app/platform/level_loader.h"
 #include "app/platform/reload.h"
 #include "app/platform/window.h"
 #include "app/runs/playback.h"
 #include "common/state.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 // While a run plays in the window, closing and F11 keep their meaning and any other key
 // ends the run and is played; nothing else of the viewer's reaches the game. False when
@@ -62,6 +65,21 @@ void checkFocus() {
     enterInput(focus);
 }
 
+bool waitForLevelLoad() {
+    while (levelLoadUnderway() && !levelLoadFinished()) {
+        sf::Event event;
+        while (window->pollEvent(event)) {
+            if (event.type == sf::Event::Closed) {
+                stopLevelLoad();
+                window->close();
+                return false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(loadWaitMs));
+    }
+    return true;
+}
+
 void runMainLoop() {
     while (window->isOpen()) {
         bool present = false;
@@ -84,6 +102,8 @@ void runMainLoop() {
 
         // Closing: the mouse thread must be gone before the window it queries.
         if (quitRequested) {
+            // A reload being read is dropped: nothing is left running or half written.
+            stopLevelLoad();
             stopMouseThread();
             window->close();
             break;

@@ -10,5 +10,13 @@
 void handleEvent(const sf::Event& event);
 // The window's focus, looked at once a pass, through the door.
 void checkFocus();
-// Runs until the window is closed; stops the mouse thread before the window closes.
+// How long the wait for the first load sleeps between looks at the window's events.
+constexpr int loadWaitMs = 10;
+
+// Until the first load under way has finished, reads the window's events for a close request
+// alone: no tick runs and the window stays black. False when the close came first; the load
+// is then stopped and the window closed.
+bool waitForLevelLoad();
+// Runs until the window is closed; stops a reload under way and the mouse thread before
+// the window closes.
 void runMainLoop();

@@ -10,6 +10,7 @@
 #include "app/input/mouse_thread.h"
 #include "app/input/script.h"
 #include "app/loop/scheduler.h"
+#include "app/platform/level_loader.h"
 #include "app/platform/window.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
@@ -21,6 +22,8 @@
 #include "ui/demo.h"
 #include "ui/notice.h"
 #include "world/level.h"
+#include "world/level_check.h"
+#include "world/level_file.h"
 #include "world/play.h"
 #include "world/play_state.h"
 
@@ -74,6 +77,8 @@ static void registerPictures() {
 }
 
 void startFresh(StartKind kind, const sf::Image* blueprint) {
+    // A level an earlier start or a reload was reading is of no use now.
+    stopLevelLoad();
     if (kind == PlayerStart) {
         useRealDevices();
         choosePad();
@@ -91,6 +96,10 @@ void startFresh(StartKind kind, const sf::Image* blueprint) {
     }
     if (blueprint != nullptr) {
         scanBlueprint(*blueprint);
+    } else if (kind == PlayerStart) {
+        // A large level takes seconds to read: the window answers meanwhile (main loop).
+        beginLevelLoad();
+        return;
     } else {
         loadLevel();
     }
@@ -98,4 +107,11 @@ void startFresh(StartKind kind, const sf::Image* blueprint) {
     if (kind == PlayerStart) {
         startMouseThread();
     }
+}
+
+void finishFreshStart() {
+    LevelRead read = takeLevelLoad();
+    useLevelRead(read, false);
+    resetPlayer();
+    startMouseThread();
 }

@@ -16,5 +16,10 @@ enum StartKind {
 // `kind`'s, and loads the level: `blueprint` when given, else the file at levelPath. With
 // a window open it also registers the pictures and the font and gives the window its icon,
 // and draws into it; without one, drawing goes nowhere. The game's data must be located
-// first (the command line does it, before any window).
+// first (the command line does it, before any window). The player's start with no
+// blueprint only begins the level's load on the loader's thread (level_loader.h):
+// finishFreshStart ends it once the load has finished.
 void startFresh(StartKind kind, const sf::Image* blueprint = nullptr);
+// The rest of the player's start: the loaded level put in place (its problems said), the bot
+// at its start, the mouse thread running. The scheduler's stamp is as startFresh left it.
+void finishFreshStart();

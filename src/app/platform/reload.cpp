@@ -1,9 +1,11 @@
 // Reload on save: a stat of the file every quarter second, compared with its stamp when it
-// was last read. The clock is the devices', so a test plays the timing with the scripted one.
+// was last read, and the changed file read on the loader's thread. The clock is the devices',
+// so a test plays the timing with the scripted one.
 #include "app/platform/reload.h"
 
 #include "app/input/devices.h"
 #include "app/input/door.h"
+#include "app/platform/level_loader.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "ui/notice.h"
@@ -22,7 +24,37 @@ static std::string fileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+// A finished reload put in place, before the next tick.
+static void switchToLoadedLevel() {
+    LevelRead read = takeLevelLoad();
+    const std::string name = fileNameOf(levelPath);
+    // An unreadable file keeps the level; its stamp is now the one read, so it is tried again
+    // only after its next change.
+    if (!useLevelRead(read, true)) {
+        showNotice(name + " cannot be read: the level in play is kept");
+        return;
+    }
+    showNotice("Reloaded " + name);
+    if (onTitleScreen) {
+        return;
+    }
+    // Like Space on the title screen, except that a paused game stays paused: its player is
+    // most likely in the image editor and comes back to the new level ready.
+    const bool wasPaused = paused;
+    resetLevel();
+    resetPlayer();
+    paused = wasPaused;
+}
+
 void reloadChangedLevel() {
+    // The old level plays on while the new one is read; the file is not looked at meanwhile,
+    // so a save during the read is seen afterwards, against the stamp the read took.
+    if (levelLoadUnderway()) {
+        if (levelLoadFinished()) {
+            switchToLoadedLevel();
+        }
+        return;
+    }
     const std::int32_t now = loopNowMs();
     if (now - lastLevelLookMs < levelLookMs) {
         return;
@@ -53,20 +85,5 @@ void reloadChangedLevel() {
         showNotice(name + " was saved: not reloaded while a run is recorded");
         return;
     }
-    // An unreadable file keeps the level; its stamp is now the one read, so it is tried again
-    // only after its next change.
-    if (!reopenLevelFile()) {
-        showNotice(name + " cannot be read: the level in play is kept");
-        return;
-    }
-    showNotice("Reloaded " + name);
-    if (onTitleScreen) {
-        return;
-    }
-    // Like Space on the title screen, except that a paused game stays paused: its player is
-    // most likely in the image editor and comes back to the new level ready.
-    const bool wasPaused = paused;
-    resetLevel();
-    resetPlayer();
-    paused = wasPaused;
+    beginLevelLoad();
 }

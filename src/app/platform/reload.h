@@ -20,9 +20,10 @@ extern bool levelChangeSeen;
 extern FileStamp changedStamp;
 extern std::int32_t changedSinceMs;
 
-// One glance from the main loop: cheap unless a look is due. A settled change is read; a
-// readable file replaces the level (and, in play, starts it over at the new start, keeping a
-// pause), an unreadable one keeps it, says why once, and is tried again when it next changes.
-// While a run is recorded a settled change is only said. Each outcome also shows a notice
-// in the window.
+// One glance from the main loop: cheap unless a look is due. A settled change is read on the
+// loader's thread while the old level plays on; at the first glance after the read has
+// finished, a readable file replaces the level (and, in play, starts it over at the new
+// start, keeping a pause), an unreadable one keeps it, says why once, and is tried again when
+// it next changes. While a run is recorded a settled change is only said. Each outcome also
+// shows a notice in the window.
 void reloadChangedLevel();

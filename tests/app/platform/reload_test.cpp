@@ -2,6 +2,7 @@
 // within a second, a file still being written is left alone, play starts over on the new
 // level, the title screen stays as it is, and an unreadable save keeps the level in play.
 #include "app/input/door.h"
+#include "app/platform/level_loader.h"
 #include "app/platform/reload.h"
 #include "common/state.h"
 #include "player/player.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -82,12 +84,17 @@ class Reload : public ::testing::Test {
     }
 
     // Runs the main loop's glance every 10 ms of the clock for `ms`; returns when the level
-    // on the file's bottom floor row first became B's, or -1.
+    // on the file's bottom floor row first became B's, or -1. A read the glance began on the
+    // loader's thread is let finish in real time before the scripted clock moves on, so it is
+    // taken at the next glance.
     std::int32_t glanceFor(std::int32_t ms) {
         std::int32_t readAt = -1;
         for (const std::int32_t end = fakeNowMs + ms; fakeNowMs < end;) {
             fakeNowMs += 10;
             reloadChangedLevel();
+            while (levelLoadUnderway() && !levelLoadFinished()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             if (readAt < 0 && playerStartY == 16 * 30) {
                 readAt = fakeNowMs;
             }
@@ -128,6 +135,30 @@ TEST_F(Reload, InPlayASettledSaveStartsTheNewLevelOverWithinASecond) {
             EXPECT_FALSE(player.carrying);
         }
     }
+}
+
+// The save is read on the loader's thread: play goes on in the old level, and the new one
+// takes over at the first glance after the read has finished, never halfway.
+TEST_F(Reload, TheOldLevelPlaysOnWhileTheNewOneIsRead) {
+    startPlay();
+    player.x = 400;
+    save(levelB, InPlace);
+    for (int i = 0; i < 100 && !levelLoadUnderway(); ++i) {
+        fakeNowMs += 10;
+        reloadChangedLevel();
+    }
+    ASSERT_TRUE(levelLoadUnderway());
+    while (!levelLoadFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(walls.size(), 10u);
+    EXPECT_EQ(player.x, 400);
+
+    fakeNowMs += 10;
+    reloadChangedLevel();
+    EXPECT_FALSE(levelLoadUnderway());
+    EXPECT_EQ(walls.size(), 13u);
+    EXPECT_EQ(player.x, 210);
 }
 
 TEST_F(Reload, OnTheTitleScreenTheLevelIsReplacedQuietly) {

@@ -21,6 +21,7 @@
 #include "ui/demo.h"
 #include "ui/notice.h"
 #include "world/level.h"
+#include "world/level_check.h"
 #include "world/level_file.h"
 #include "world/play.h"
 
