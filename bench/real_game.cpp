@@ -270,20 +270,6 @@ bool bringGameToPause(std::string& error) {
     return bringGameTo(ScreenPause, "Escape", "Escape did not pause", error);
 }
 
-bool timeClose(double& closeMs, std::string& error) {
-    if (!bringGameTo(ScreenPlay, "Escape", "Escape did not resume play", error)) {
-        return false;
-    }
-    driver::requestClose(*game);
-    const auto asked = Clock::now();
-    if (!driver::waitForExit(*game, closeTimeout, error)) {
-        error = "no answer to the close request within 5 s";
-        return false;
-    }
-    closeMs = Seconds(Clock::now() - asked).count() * 1000;
-    return true;
-}
-
 namespace {
 
 // The close request, and the game's end with exit code 0 waited for.
@@ -303,6 +289,11 @@ bool closeAndTime(double& closeMs, std::string& error) {
 }
 
 } // namespace
+
+bool timeClose(double& closeMs, std::string& error) {
+    return bringGameTo(ScreenPlay, "Escape", "Escape did not resume play", error) &&
+           closeAndTime(closeMs, error);
+}
 
 bool timeCloseDuringLoad(const std::string& gamePath, const BenchLevel& level, double& closeMs,
                          std::string& error) {

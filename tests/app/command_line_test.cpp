@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "resources/image_file.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 #include "support/scratch_places.h"
 #include "world/level.h"
 #include "world/level_file.h"
@@ -24,21 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder under the temporary directory, removed with everything in it when the test ends.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 // A room 10 wide: floor, start in column 1; `goal` puts the goal at its right end, and `near`
 // paints one pixel a shade off the spike-ball track's red.
@@ -74,7 +60,7 @@ class CheckCommand : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckCommand, ReportsOnStandardOutputAndExitsByWhetherTheLevelPlays) {
     const CheckCase& c = GetParam();
-    ScratchFolder scratch;
+    ScratchFolder scratch("kelvane-cli");
     ASSERT_FALSE(scratch.path.empty());
     const std::string name = c.name;
     std::string path = (scratch.path / "missing.png").string();
@@ -382,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
-    ScratchFolder scratch;
+    ScratchFolder scratch("kelvane-cli");
     ASSERT_FALSE(scratch.path.empty());
     const std::string level = writeLevel(scratch.path, "level.png", true, false);
     const std::string target = (scratch.path / "look.png").string();
@@ -417,7 +403,7 @@ TEST(CommandLine, PreviewWritesThePictureOrSaysWhyNot) {
 // Past 16384 columns the preview goes into strips a pixel a tile, OUT-1.png, OUT-2.png...,
 // and standard error says so; OUT.png itself is not written.
 TEST(CommandLine, PreviewOfALevelTooLongForOnePictureIsWrittenInStrips) {
-    ScratchFolder scratch;
+    ScratchFolder scratch("kelvane-cli");
     ASSERT_FALSE(scratch.path.empty());
     const unsigned columns = 2 * 16384 + 1;
     sf::Image level;

@@ -3,6 +3,7 @@
 // folder's game started elsewhere, each ending by itself; and a run recorded, verified, replayed.
 #include "game_process.h"
 #include "scenario.h"
+#include "support/scratch_folder.h"
 #include "world/legend.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder under the temporary directory for what a run reads and writes, removed with it.
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-offline-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 struct Finished {
     bool ended = false; // within the time allowed
@@ -68,7 +54,7 @@ bool startsWith(const std::string& text, const std::string& start) {
 }
 
 TEST(OfflineJobs, CheckTellsWhetherTheLevelPlaysByItsExitCode) {
-    Scratch scratch;
+    ScratchFolder scratch("kelvane-offline");
     ASSERT_FALSE(scratch.path.empty());
     const Finished shipped = runOffline({"--check"});
     ASSERT_TRUE(shipped.ended);
@@ -96,7 +82,7 @@ TEST(OfflineJobs, CheckTellsWhetherTheLevelPlaysByItsExitCode) {
 }
 
 TEST(OfflineJobs, PreviewDrawsTheWholeShippedLevel) {
-    Scratch scratch;
+    ScratchFolder scratch("kelvane-offline");
     ASSERT_FALSE(scratch.path.empty());
     const fs::path target = scratch.path / "shipped.png";
     const Finished drawn = runOffline({"--preview", target.string()});
@@ -131,7 +117,7 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
 }
 
 TEST(OfflineJobs, VerifyPlaysTheShippedRunAndOneOfAnotherLevelWithANote) {
-    Scratch scratch;
+    ScratchFolder scratch("kelvane-offline");
     ASSERT_FALSE(scratch.path.empty());
     const Finished shipped = runOffline({"--verify", "level editor/winning run.txt"});
     ASSERT_TRUE(shipped.ended);
@@ -178,7 +164,7 @@ TEST(OfflineJobs, VerifyPlaysTheShippedRunAndOneOfAnotherLevelWithANote) {
 // A typo in a level's name is said before the game asks for a window (here there is no
 // display to open one on, and no word of it is said).
 TEST(OfflineJobs, ALevelThatCannotBeReadEndsTheGameBeforeItsWindow) {
-    Scratch scratch;
+    ScratchFolder scratch("kelvane-offline");
     ASSERT_FALSE(scratch.path.empty());
     const std::string run = (scratch.path / "run.txt").string();
     for (const std::vector<std::string>& arguments :
@@ -194,7 +180,7 @@ TEST(OfflineJobs, ALevelThatCannotBeReadEndsTheGameBeforeItsWindow) {
 // The program in the build folder, started from an unrelated folder: it plays the level of
 // the tree above its build folder.
 TEST(OfflineJobs, AGameInABuildFolderFindsItsTreeFromAnywhere) {
-    Scratch scratch;
+    ScratchFolder scratch("kelvane-offline");
     ASSERT_FALSE(scratch.path.empty());
     const fs::path tree = fs::path(KELVANE_GAME_BINARY).parent_path().parent_path();
     if (!fs::is_directory(tree / "assets")) {

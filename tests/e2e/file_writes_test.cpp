@@ -2,6 +2,7 @@
 // a picture, a link, a full disk and /dev/full, each leaving the file as it was or whole; and
 // in play, a recording whose file fails, and one left by a game that died.
 #include "game_process.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A working folder under the temporary directory with the game's data as a clone has it
-// (the pictures linked, the level folder copied), removed with all in it at the end.
-struct Workshop {
-    fs::path path;
-    Workshop() {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-writes-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+// A scratch folder with the game's data as a clone has it (the pictures linked, the level
+// folder copied); its path is empty when it could not be laid out.
+struct Workshop : ScratchFolder {
+    Workshop() : ScratchFolder("kelvane-writes") {
+        if (path.empty()) {
             return;
         }
-        path = pattern;
         std::error_code error;
         fs::create_directory_symlink(fs::path(KELVANE_SOURCE_DIR) / "assets", path / "assets",
                                      error);
         fs::copy(fs::path(KELVANE_SOURCE_DIR) / "level editor", path / "level editor", error);
         if (error) {
+            fs::remove_all(path, error);
             path.clear();
-        }
-    }
-    ~Workshop() {
-        std::error_code ignored;
-        if (!path.empty()) {
-            fs::remove_all(path, ignored);
         }
     }
 };

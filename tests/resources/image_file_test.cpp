@@ -3,6 +3,7 @@
 // Every picture is made here with libpng's writer or by hand, in a scratch folder.
 #include "resources/image_file.h"
 #include "support/png_bytes.h"
+#include "support/scratch_folder.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <algorithm>
@@ -29,26 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed with everything in it when
-// the test ends, failed or not.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-image-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) {
-            fs::remove_all(path, ignored);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-};
-
 class ImageFile : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_FALSE(scratch.path.empty()) << "no scratch folder"; }
@@ -64,7 +45,7 @@ class ImageFile : public ::testing::Test {
         return path;
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"kelvane-image"};
 };
 
 // ---- Reading ----

@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "resources/textures.h"
 #include "support/harness.h"
+#include "support/scratch_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -18,23 +19,11 @@ const sf::Color backdrop(0, 0, 255);
 const sf::Color red(255, 0, 0);
 const sf::Color green(0, 255, 0);
 
-// The scratch folder of this program's pictures, removed when the program ends.
-struct PictureFolder {
-    fs::path path;
-    PictureFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-pictures-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~PictureFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 // A solid picture in the scratch folder; returns its path.
 std::string writePicture(const std::string& name, unsigned width, unsigned height,
                          sf::Color colour) {
-    static const PictureFolder folder;
+    // The scratch folder of this program's pictures, removed when the program ends.
+    static const ScratchFolder folder("kelvane-pictures");
     const fs::path& dir = folder.path;
     sf::Image image;
     image.create(width, height, colour);
