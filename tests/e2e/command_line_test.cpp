@@ -258,6 +258,9 @@ TEST_F(RecordedRun, VerifiesToItsRecordedEndAndReplaysToItsLastScreen) {
                              },
                              {"--replay", "my run.txt"}));
     ASSERT_TRUE(replay.findWindow());
+    // The window shows before the game moves it to its place: a pointer put on it sooner
+    // would end up elsewhere on it. Its first frame is drawn once it stands still.
+    ASSERT_TRUE(replay.waitForFirstFrame());
     // Handed over at the end, the game pauses play in a window without the focus.
     ASSERT_TRUE(replay.focus());
     // Once the run has ended the real pointer counts again: it waits where the run left it.

@@ -6,14 +6,42 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 namespace {
 
-// The game polls the pointer every 50 ms: after this long a new position is surely recorded.
-const Millis settle(200);
+namespace fs = std::filesystem;
+
+// The run the game records while the pointer is moved: its "pointer=X,Y" items are the one
+// trace of the mouse polls that shows outside the game.
+const std::string runName = "pointer run.txt";
+
+// The pointer the game last recorded ("X,Y"), read from the run file it is writing in its
+// folder; empty before the first.
+std::string recordedPointer(const std::string& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().rfind(runName + ".recording-", 0) != 0) {
+            continue;
+        }
+        std::ostringstream run;
+        run << std::ifstream(entry.path()).rdbuf();
+        const std::string text = run.str();
+        const std::size_t at = text.rfind("pointer=");
+        if (at == std::string::npos) {
+            return "";
+        }
+        const std::size_t from = at + std::string("pointer=").size();
+        return text.substr(from, text.find_first_of(" \n", from) - from);
+    }
+    return "";
+}
 
 // The work area a window manager publishes on the root window (_NET_WORKAREA), set for one
 // test and taken away again however it ends.
@@ -72,18 +100,23 @@ struct Point {
     int x, y;         // window pixels
     int gameX, gameY; // the game pixel drawn there
     bool onButton;    // 160 <= x < 310, 70 <= y < 96
+    // Where the button shows the other colour, one coordinate away: the button's middle
+    // for a point off it, the point's column below the button for one on it.
+    int fromX, fromY;
 };
 
 // Both sides of each edge of "Back to Menu", across the middle of the opposite side.
 std::vector<Point> edgePoints(const Picture& p) {
     std::vector<Point> points;
+    const int middleX = pixelsAround(235, p.left, p.width, 1200).second;
+    const int middleY = pixelsAround(83, p.top, p.height, 660).second;
+    const int belowY = pixelsAround(300, p.top, p.height, 660).second;
     const auto add = [&](int x, int y) {
         const int gx = gameAt(x, p.left, p.width, 1200);
         const int gy = gameAt(y, p.top, p.height, 660);
-        points.push_back({x, y, gx, gy, gx >= 160 && gx < 310 && gy >= 70 && gy < 96});
+        const bool on = gx >= 160 && gx < 310 && gy >= 70 && gy < 96;
+        points.push_back({x, y, gx, gy, on, on ? x : middleX, on ? belowY : middleY});
     };
-    const int middleX = pixelsAround(235, p.left, p.width, 1200).second;
-    const int middleY = pixelsAround(83, p.top, p.height, 660).second;
     for (const int edge : {160, 310}) {
         const auto [before, after] = pixelsAround(edge, p.left, p.width, 1200);
         add(before, middleY);
@@ -100,21 +133,33 @@ std::vector<Point> edgePoints(const Picture& p) {
 class Pointer : public GameScenario {
   protected:
     // A left click at the point on the title screen (no button there) prints line `line`.
+    // The press prints the pointer as the poll before it left it, so it waits until the
+    // game has recorded the pointer there: a busy machine polls late.
     ::testing::AssertionResult clickPrints(const Point& point, std::size_t line) {
         ::testing::AssertionResult moved = game.movePointer(point.x, point.y);
         if (!moved) {
             return moved;
         }
-        std::this_thread::sleep_for(settle);
+        const std::string here = std::to_string(point.gameX) + "," + std::to_string(point.gameY);
+        const auto until = std::chrono::steady_clock::now() + Millis(5000) * timeScale;
+        std::string recorded;
+        while ((recorded = recordedPointer(game.folder())) != here) {
+            if (std::chrono::steady_clock::now() > until) {
+                return ::testing::AssertionFailure() << "the game never recorded the pointer at "
+                                                     << here << " (last at \"" << recorded << "\")";
+            }
+            std::this_thread::sleep_for(Millis(10));
+        }
         ::testing::AssertionResult down = game.buttonDown(1);
         ::testing::AssertionResult printed = game.waitForOutputLines(line);
         ::testing::AssertionResult up = game.buttonUp(1);
         return !down ? down : !printed ? printed : up;
     }
 
-    // On the pause screen: the label turns green exactly when the pointer is on the button.
-    ::testing::AssertionResult hover(const Point& point, const Picture& p) {
-        ::testing::AssertionResult moved = game.movePointer(point.x, point.y);
+    // On the pause screen: moves the pointer to window (x, y) and waits for the label to
+    // turn green, or to show no green.
+    ::testing::AssertionResult shows(bool lit, int x, int y, const Picture& p) {
+        ::testing::AssertionResult moved = game.movePointer(x, y);
         if (!moved) {
             return moved;
         }
@@ -124,23 +169,24 @@ class Pointer : public GameScenario {
                          static_cast<int>(24 * scale)};
         const ScreenTest green = colourShown(textGreen, label, 10, "green text in the button");
         const std::string where =
-            "pointer at window (" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")";
-        if (point.onButton) {
-            return game.waitForScreen("\"Back to Menu\" green, " + where, green);
-        }
-        std::this_thread::sleep_for(settle);
-        return game.keepsShowing(
-            "\"Back to Menu\" not green, " + where,
-            [&green](const sf::Image& shot, std::string& seen) {
-                std::string ignored;
-                seen = "green text in the button";
-                return !green(shot, ignored);
-            },
-            Millis(150));
+            "pointer at window (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        return lit ? game.waitForScreen("\"Back to Menu\" green, " + where, green)
+                   : game.waitForScreen("\"Back to Menu\" not green, " + where, absent(green));
+    }
+
+    // The label turns green exactly when the pointer is on the button. The colour the point
+    // calls for may already show before the game has polled the pointer there (a busy
+    // machine polls and draws late), so the pointer first goes where the other colour shows:
+    // only the point's own poll can change it back.
+    ::testing::AssertionResult hover(const Point& point, const Picture& p) {
+        ::testing::AssertionResult away = shows(!point.onButton, point.fromX, point.fromY, p);
+        return !away ? away : shows(point.onButton, point.x, point.y, p);
     }
 
     void checkEdges(const std::vector<std::string>& arguments, WindowSize expected) {
-        ASSERT_NO_FATAL_FAILURE(launch(roomLevel(), nullptr, arguments));
+        std::vector<std::string> recorded = arguments;
+        recorded.insert(recorded.end(), {"--record", runName});
+        ASSERT_NO_FATAL_FAILURE(launch(roomLevel(), nullptr, recorded));
         const WindowSize size = game.windowSize();
         ASSERT_EQ(size.width, expected.width);
         ASSERT_EQ(size.height, expected.height);
