@@ -1,5 +1,6 @@
-// Writing pictures with libpng, into memory, so that the file itself is written whole by the
-// one writer of files; and reading back the text chunk a picture was marked with.
+// Writing pictures with libpng, into memory or into a file being written whole as the bytes are
+// made, so that every file goes through the one writer of files; and reading back the text
+// chunk a picture was marked with.
 #include "resources/png_write.h"
 
 #include <csetjmp>
@@ -10,10 +11,17 @@
 
 namespace {
 
+// Encoded bytes gathered before they go to a file: a large picture's worth of bytes never all
+// in memory at once, and not a system call for each of libpng's small writes.
+constexpr std::size_t fileBatchBytes = 1024 * 1024;
+
 // What libpng's callbacks share with the code that started the write. Plain data only: the
 // error callback leaves by longjmp, so nothing here may need a destructor to run.
 struct PngSink {
-    std::string* bytes;
+    std::string* bytes;       // encoded and not yet in the file (all of it, with no file)
+    FileInProgress* file;     // null: the bytes stay in memory
+    std::string* fileProblem; // why the file could not be written
+    bool fileFailed;          // the file was abandoned, `fileProblem` says why
     char message[160];
 };
 
@@ -25,15 +33,25 @@ struct PngSink {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-void writeToMemory(png_structp png, png_bytep data, std::size_t length) {
+// Hands the gathered bytes to the file; a failed write abandons it.
+bool drainToFile(PngSink& sink) {
+    sink.fileFailed = !appendToFile(*sink.file, *sink.bytes, *sink.fileProblem);
+    sink.bytes->clear();
+    return !sink.fileFailed;
+}
+
+void writeOut(png_structp png, png_bytep data, std::size_t length) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     sink->bytes->append(reinterpret_cast<const char*>(data), length);
+    if (sink->file != nullptr && sink->bytes->size() >= fileBatchBytes && !drainToFile(*sink)) {
+        png_error(png, "not written");
+    }
 }
 
 void flushNothing(png_structp) {}
 
 // The part that runs under setjmp: it owns nothing with a destructor, so a longjmp back here
-// skips nothing; the rows and the text belong to the caller.
+// skips nothing; the rows and the text (when there is one) belong to the caller.
 bool encodeRows(png_structp png, png_infop info, const sf::Image& image, png_bytep* rows,
                 png_text* text) {
     if (setjmp(png_jmpbuf(png))) {
@@ -41,11 +59,42 @@ bool encodeRows(png_structp png, png_infop info, const sf::Image& image, png_byt
     }
     png_set_IHDR(png, info, image.getSize().x, image.getSize().y, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_text(png, info, text, 1);
+    if (text != nullptr) {
+        png_set_text(png, info, text, 1);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
     return true;
+}
+
+// Encodes the picture into the sink. False with the reason: the file's own when its write
+// failed, libpng's otherwise.
+bool encodeIntoSink(const sf::Image& image, png_text* text, PngSink& sink, std::string& problem) {
+    if (image.getSize().x == 0 || image.getSize().y == 0) {
+        problem = "an empty picture";
+        return false;
+    }
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        problem = "could not be encoded (out of memory)";
+        return false;
+    }
+    png_set_write_fn(png, &sink, writeOut, flushNothing);
+    std::vector<png_bytep> rows(image.getSize().y);
+    const png_bytep pixels = const_cast<png_bytep>(image.getPixelsPtr());
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = pixels + y * image.getSize().x * 4;
+    }
+    const bool encoded = encodeRows(png, info, image, rows.data(), text);
+    png_destroy_write_struct(&png, &info);
+    if (!encoded && !sink.fileFailed) {
+        problem = std::string("could not be encoded (") + sink.message + ")";
+    }
+    return encoded;
 }
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
@@ -60,25 +109,6 @@ std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
 bool encodePng(const sf::Image& image, const std::string& keyword, const std::string& text,
                std::string& bytes, std::string& problem) {
     bytes.clear();
-    if (image.getSize().x == 0 || image.getSize().y == 0) {
-        problem = "an empty picture";
-        return false;
-    }
-    PngSink sink{&bytes, {}};
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        problem = "could not be encoded (out of memory)";
-        return false;
-    }
-    png_set_write_fn(png, &sink, writeToMemory, flushNothing);
-    std::vector<png_bytep> rows(image.getSize().y);
-    const png_bytep pixels = const_cast<png_bytep>(image.getPixelsPtr());
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = pixels + y * image.getSize().x * 4;
-    }
     std::string key = keyword;
     std::string words = text;
     png_text chunk{};
@@ -86,11 +116,19 @@ bool encodePng(const sf::Image& image, const std::string& keyword, const std::st
     chunk.key = key.data();
     chunk.text = words.data();
     chunk.text_length = words.size();
-    const bool encoded = encodeRows(png, info, image, rows.data(), &chunk);
-    png_destroy_write_struct(&png, &info);
-    if (!encoded) {
+    PngSink sink{&bytes, nullptr, &problem, false, {}};
+    if (!encodeIntoSink(image, &chunk, sink, problem)) {
         bytes.clear();
-        problem = std::string("could not be encoded (") + sink.message + ")";
+        return false;
+    }
+    return true;
+}
+
+bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem) {
+    std::string batch;
+    PngSink sink{&batch, &file, &problem, false, {}};
+    if (!encodeIntoSink(image, nullptr, sink, problem) || !drainToFile(sink)) {
+        abandonFile(file);
         return false;
     }
     return true;

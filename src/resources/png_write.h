@@ -1,6 +1,9 @@
-// Writing pictures: an image encoded as PNG by libpng with a text chunk that marks who wrote
-// it, and the check that finds that mark again in an existing file's first bytes.
+// Writing pictures: an image encoded as PNG by libpng, into memory with a text chunk that marks
+// who wrote it, or straight into a file being written whole with nothing but its pixels; and
+// the check that finds that mark again in an existing file's first bytes.
 #pragma once
+
+#include "resources/file_write.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <string>
@@ -9,6 +12,11 @@
 // before the pixels. False with the reason in `problem`.
 bool encodePng(const sf::Image& image, const std::string& keyword, const std::string& text,
                std::string& bytes, std::string& problem);
+// Encodes `image` as an 8-bit RGBA PNG into `file` as the bytes are made, its samples exactly
+// as given: no text, and no gamma or colour profile chunk that would let another program shift
+// its colours. False with the reason in `problem`, the file then abandoned; `file` is left open
+// on success, for its writer to finish.
+bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem);
 // Whether `start`, the first bytes of a file, is a PNG whose chunks before its pixels hold
 // a tEXt chunk `keyword` = `text`.
 bool pngCarriesText(const std::string& start, const std::string& keyword, const std::string& text);

@@ -11,12 +11,10 @@
 std::string levelPath = blueprintPath;
 FileStamp levelStamp;
 
-FileStamp stampOf(const std::string& path) {
+namespace {
+
+FileStamp stampOfStatus(const struct stat& status) {
     FileStamp stamp;
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return stamp;
-    }
     stamp.exists = true;
     stamp.device = status.st_dev;
     stamp.inode = status.st_ino;
@@ -24,6 +22,18 @@ FileStamp stampOf(const std::string& path) {
     stamp.modifiedSeconds = status.st_mtim.tv_sec;
     stamp.modifiedNanoseconds = status.st_mtim.tv_nsec;
     return stamp;
+}
+
+} // namespace
+
+FileStamp stampOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? stampOfStatus(status) : FileStamp{};
+}
+
+FileStamp stampOfOpenFile(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 ? stampOfStatus(status) : FileStamp{};
 }
 
 bool sameStamp(const FileStamp& a, const FileStamp& b) {

@@ -37,6 +37,8 @@ extern FileStamp levelStamp;
 
 // The stamp of the file at path now (a file that is not there has exists false).
 FileStamp stampOf(const std::string& path);
+// The stamp of the file open as `fd` now (exists false when it cannot be told).
+FileStamp stampOfOpenFile(int fd);
 bool sameStamp(const FileStamp& a, const FileStamp& b);
 
 // Reads the blueprint at path into `read`: the file read whole, its pixels decoded once into

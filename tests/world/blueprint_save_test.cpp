@@ -1,0 +1,374 @@
+// Saving an edited blueprint: every pixel the game read comes back from the saved file, with
+// no chunk that could shift a colour; a save that fails or is killed midway leaves the old
+// file whole; the stamp sees another program's writes and not a read; the recovery copy
+// lies hidden beside the file whatever its name, and what a killed save left is cleared.
+#include "resources/image_file.h"
+#include "support/file_size_limit.h"
+#include "support/png_bytes.h"
+#include "support/scratch_folder.h"
+#include "support/scratch_places.h"
+#include "world/blueprint_save.h"
+#include "world/legend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes bytesOf(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+sf::Image readBack(const fs::path& path) {
+    sf::Image picture;
+    std::string problem;
+    EXPECT_TRUE(readPngFile(path.string(), picture, problem)) << path << ": " << problem;
+    return picture;
+}
+
+bool samePixels(const sf::Image& a, const sf::Image& b) {
+    return a.getSize() == b.getSize() &&
+           std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(),
+                       std::size_t{a.getSize().x} * a.getSize().y * 4) == 0;
+}
+
+// A small level as a maker leaves it after a paint program: the legend's tiles, notes in
+// colours of their own, partly and fully transparent pixels (the colour under a transparent
+// one too), and rows below the 22 the game reads.
+sf::Image paintedElsewhere() {
+    sf::Image picture;
+    picture.create(12, 30, emptyColor);
+    for (unsigned x = 0; x < 12; ++x) {
+        picture.setPixel(x, 21, wallColor);
+    }
+    picture.setPixel(1, 20, startColor);
+    picture.setPixel(10, 20, goalColor);
+    picture.setPixel(5, 20, blockColor);
+    picture.setPixel(7, 19, trackColor);
+    picture.setPixel(3, 4, sf::Color(254, 0, 0));       // a near red, not a track
+    picture.setPixel(4, 4, sf::Color(0, 0, 255, 128));  // a start, half transparent
+    picture.setPixel(5, 4, sf::Color(200, 100, 50, 0)); // transparent, its colour kept
+    picture.setPixel(6, 4, sf::Color(125, 75, 0, 1));   // a crate, all but invisible
+    picture.setPixel(2, 25, sf::Color(40, 80, 160));    // a maker's note below the level
+    picture.setPixel(11, 29, sf::Color(1, 2, 3, 4));
+    return picture;
+}
+
+// A picture of noise, which compresses badly, so encoding it takes a while.
+sf::Image noise(unsigned width, unsigned height) {
+    sf::Image picture;
+    picture.create(width, height);
+    std::uint32_t state = 12345;
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.setPixel(x, y,
+                             sf::Color(state >> 24, state >> 16 & 0xff, state >> 8 & 0xff, 255));
+        }
+    }
+    return picture;
+}
+
+std::vector<std::string> chunkTypes(const Bytes& png) {
+    std::vector<std::string> types;
+    for (const ChunkSpan& span : chunksOf(png)) {
+        if (types.empty() || types.back() != span.type) {
+            types.push_back(span.type);
+        }
+    }
+    return types;
+}
+
+TEST(BlueprintSave, EveryPixelTheGameReadComesBackAsPlainEightBitRgba) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const std::vector<Case> cases = {
+        {"the shipped blueprint", bytesOf("level editor/blueprint.png")},
+        {"16-bit RGBA", encodePng(plain("sixteen", PNG_COLOR_TYPE_RGB_ALPHA, 16, 40, 25))},
+        {"a palette with transparent entries",
+         encodePng({"palette", PNG_COLOR_TYPE_PALETTE, 8, false, 40, 25, 6, 3, false, false})},
+        {"16-bit grey, interlaced, a key colour and a gamma",
+         encodePng({"grey", PNG_COLOR_TYPE_GRAY, 16, true, 40, 25, 0, 0, true, true})},
+    };
+    const fs::path level = scratch.path / "level.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
+        writeBytes(level, c.file);
+        const sf::Image read = readBack(level);
+        FileStamp saved;
+        std::string problem;
+        ASSERT_TRUE(saveBlueprint(level.string(), read, saved, problem)) << problem;
+        EXPECT_TRUE(samePixels(readBack(level), read));
+        const Bytes written = bytesOf(level);
+        EXPECT_EQ(chunkTypes(written), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+        const ChunkSpan& header = firstChunk(chunksOf(written), "IHDR");
+        EXPECT_EQ(written[header.dataStart() + 8], 8);                        // bit depth
+        EXPECT_EQ(written[header.dataStart() + 9], PNG_COLOR_TYPE_RGB_ALPHA); // colour type
+        EXPECT_TRUE(sameStamp(saved, stampOf(level.string())));
+    }
+
+    // What the editor does not own survives, a new file is made, and nothing else is left.
+    const sf::Image notes = paintedElsewhere();
+    const fs::path made = scratch.path / "new level.png";
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(made.string(), notes, saved, problem)) << problem;
+    EXPECT_TRUE(samePixels(readBack(made), notes));
+    EXPECT_EQ(everythingUnder(scratch.path), (std::set<std::string>{"level.png", "new level.png"}));
+}
+
+TEST(BlueprintSave, AFailedSaveLeavesTheOldFileWholeAndNothingBesideIt) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path level = scratch.path / "level.png";
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+    const Bytes before = bytesOf(level);
+    {
+        const FileSizeLimit fullDisk(before.size() + 100);
+        EXPECT_FALSE(saveBlueprint(level.string(), noise(300, 300), saved, problem));
+    }
+    EXPECT_EQ(problem, "larger than the system lets a file grow");
+    EXPECT_FALSE(saveBlueprint(level.string(), sf::Image(), saved, problem));
+    EXPECT_EQ(problem, "an empty picture");
+    EXPECT_EQ(bytesOf(level), before);
+    EXPECT_FALSE(saveBlueprint((scratch.path / "gone" / "level.png").string(), paintedElsewhere(),
+                               saved, problem));
+    EXPECT_EQ(problem, "no such folder");
+    EXPECT_EQ(everythingUnder(scratch.path), std::set<std::string>{"level.png"});
+}
+
+// The names a killed save leaves beside `level.png`.
+std::vector<fs::path> unfinishedSaves(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("level.png.saving-", 0) == 0) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+TEST(BlueprintSave, ASaveKilledMidwayLeavesTheOldFileWholeAndItsHalfFileIsClearedNextTime) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path level = scratch.path / "level.png";
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+    const Bytes before = bytesOf(level);
+    const sf::Image large = noise(3000, 2000);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FileStamp ignored;
+        std::string ignoredProblem;
+        saveBlueprint(level.string(), large, ignored, ignoredProblem);
+        _exit(0);
+    }
+    // Killed as soon as the picture has started to reach the disk; a guard against a hang.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool started = false;
+    while (!started && std::chrono::steady_clock::now() < giveUp) {
+        for (const fs::path& file : unfinishedSaves(scratch.path)) {
+            std::error_code error;
+            started = started || fs::file_size(file, error) > 0;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it could be killed";
+
+    EXPECT_EQ(bytesOf(level), before);
+    const std::vector<fs::path> left = unfinishedSaves(scratch.path);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(everythingUnder(scratch.path),
+              (std::set<std::string>{"level.png", left[0].filename().string()}));
+    // Half a picture is of no use to anyone: the next open clears it and makes no copy of it.
+    tidyUnfinishedSaves(level.string());
+    EXPECT_EQ(everythingUnder(scratch.path), std::set<std::string>{"level.png"});
+}
+
+void setModified(const fs::path& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST(BlueprintSave, AWholeLeftoverNewerThanTheRecoveryCopyBecomesIt) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path level = scratch.path / "level.png";
+    const fs::path copy = scratch.path / ".level.png.unsaved";
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+    const sf::Image older = noise(5, 22);
+    const sf::Image newest = noise(6, 22);
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), older, problem)) << problem;
+    setModified(copy, 2000000000);
+    // Killed after the file was whole but before it took its place, once before the copy
+    // was written and once after; and a half one, and names that are none of these.
+    ASSERT_TRUE(saveBlueprint((scratch.path / "a.png").string(), newest, saved, problem));
+    fs::rename(scratch.path / "a.png", scratch.path / ".level.png.unsaved.saving-Ab3dE6");
+    setModified(scratch.path / ".level.png.unsaved.saving-Ab3dE6", 2000000100);
+    ASSERT_TRUE(saveBlueprint((scratch.path / "b.png").string(), noise(7, 22), saved, problem));
+    fs::rename(scratch.path / "b.png", scratch.path / "level.png.saving-x9Z0aa");
+    setModified(scratch.path / "level.png.saving-x9Z0aa", 1900000000);
+    writeText(scratch.path / "level.png.saving-Half00", "\x89PNG\r\n\x1a\n");
+    const std::set<std::string> strangers = {"level.png.saving-short", "other.png.saving-Ab3dE6",
+                                             "level.png.writing-Ab3dE6"};
+    for (const std::string& name : strangers) {
+        writeText(scratch.path / name, "not ours");
+    }
+
+    tidyUnfinishedSaves(level.string());
+    std::set<std::string> expected = strangers;
+    expected.insert({"level.png", ".level.png.unsaved"});
+    EXPECT_EQ(everythingUnder(scratch.path), expected);
+    EXPECT_TRUE(samePixels(readBack(copy), newest));
+}
+
+TEST(FileStamp, NoticesAnotherProgramsWritesAndNotAMereRead) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path level = scratch.path / "level.png";
+    const fs::path link = scratch.path / "link.png";
+    fs::create_symlink("level.png", link);
+    struct Case {
+        const char* what;
+        bool changes;
+        void (*act)(const fs::path& level);
+    };
+    const Case cases[] = {
+        {"read and looked at", false,
+         [](const fs::path& file) {
+             readBack(file);
+             struct stat ignored;
+             stat(file.c_str(), &ignored);
+         }},
+        {"written in place, longer", true,
+         [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; }},
+        {"written in place, the same size", true,
+         [](const fs::path& file) {
+             // Past the tick of the clock the file system stamps files with.
+             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+             const int fd = open(file.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(pwrite(fd, "x", 1, 40), 1);
+             close(fd);
+         }},
+        {"renamed over by a copy of the same size and time", true,
+         [](const fs::path& file) {
+             const fs::path other = file.parent_path() / "paint-program-save";
+             fs::copy_file(file, other);
+             struct stat status;
+             ASSERT_EQ(stat(file.c_str(), &status), 0);
+             const timespec times[2] = {status.st_atim, status.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+             fs::rename(other, file);
+         }},
+        {"removed", true, [](const fs::path& file) { fs::remove(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileStamp saved;
+        std::string problem;
+        ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+        ASSERT_TRUE(saved.exists);
+        EXPECT_TRUE(sameStamp(saved, stampOf(link.string())));
+        c.act(level);
+        EXPECT_EQ(!sameStamp(saved, stampOf(level.string())), c.changes);
+        EXPECT_EQ(!sameStamp(saved, stampOf(link.string())), c.changes);
+    }
+    EXPECT_TRUE(sameStamp(stampOf(level.string()), stampOf((scratch.path / "none").string())));
+}
+
+TEST(RecoveryCopy, LiesHiddenBesideTheFileWhateverItsNameAndGoesWhenRemoved) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    fs::create_directory(scratch.path / "real");
+    fs::create_symlink("real/level.png", scratch.path / "link.png");
+    struct Case {
+        std::string file;
+        std::string copy;
+    };
+    const Case cases[] = {
+        {"my level.png", ".my level.png.unsaved"},
+        {".hidden.png", "..hidden.png.unsaved"},
+        {"niveau d'été ☃.png", ".niveau d'été ☃.png.unsaved"},
+        {"no extension", ".no extension.unsaved"},
+        {"link.png", "real/.level.png.unsaved"}, // beside what a save writes, not the link
+    };
+    EXPECT_EQ(recoveryCopyName("level.png"), ".level.png.unsaved");
+    const sf::Image picture = paintedElsewhere();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = (scratch.path / c.file).string();
+        const fs::path copy = scratch.path / c.copy;
+        EXPECT_EQ(recoveryCopyName(file), copy.string());
+        RecoveryCopy found;
+        EXPECT_FALSE(findRecoveryCopy(file, found));
+        const std::set<std::string> before = everythingUnder(scratch.path);
+        std::string problem;
+        ASSERT_TRUE(writeRecoveryCopy(file, picture, problem)) << problem;
+        EXPECT_TRUE(samePixels(readBack(copy), picture));
+        std::set<std::string> with = before;
+        with.insert(c.copy);
+        EXPECT_EQ(everythingUnder(scratch.path), with);
+        ASSERT_TRUE(findRecoveryCopy(file, found));
+        EXPECT_EQ(found.path, copy.string());
+        EXPECT_FALSE(found.olderThanFile);
+        EXPECT_TRUE(removeRecoveryCopy(file, problem)) << problem;
+        EXPECT_TRUE(removeRecoveryCopy(file, problem)) << problem;
+        EXPECT_FALSE(findRecoveryCopy(file, found));
+        EXPECT_EQ(everythingUnder(scratch.path), before);
+    }
+}
+
+TEST(RecoveryCopy, IsFoundWhenOlderThanTheFileAndSaidToBeAndIsAsPrivateAsTheFile) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    const fs::path level = scratch.path / "level.png";
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+    ASSERT_EQ(chmod(level.c_str(), 0600), 0);
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(4, 22), problem)) << problem;
+    struct stat status;
+    ASSERT_EQ(stat((scratch.path / ".level.png.unsaved").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    setModified(scratch.path / ".level.png.unsaved", 1500000000);
+    RecoveryCopy found;
+    ASSERT_TRUE(findRecoveryCopy(level.string(), found));
+    EXPECT_TRUE(found.olderThanFile);
+}
+
+} // namespace
