@@ -172,8 +172,10 @@ void putColumn(int column, const unsigned char* pixels) {
     const unsigned height = editPicture.height;
     const std::size_t needed = std::size_t{width + 1} * height * 4;
     if (needed > capacityBytes) {
-        // Room for more: a maker who inserts one column often inserts several.
-        const std::size_t spare = std::size_t{width / 16 + 64} * height * 4;
+        // Room for more, within the widest picture: a maker who inserts one column often
+        // inserts several.
+        const unsigned spareColumns = std::min(width / 16 + 64, maxPictureWidth - (width + 1));
+        const std::size_t spare = std::size_t{spareColumns} * height * 4;
         std::unique_ptr<unsigned char[]> grown(new unsigned char[needed + spare]);
         spreadRows(editPicture.bytes.get(), grown.get(), width, height, column);
         editPicture.bytes = std::move(grown);
