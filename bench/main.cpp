@@ -1,7 +1,9 @@
 // make bench: the CPU one tick of Kelvane costs on its play, pause and title screens, from
 // the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
 // show, whether the real game keeps its pace, rests between its ticks and answers a close
-// request at once, also on a level of two million walls. One table, five goal lines.
+// request at once, also on a level of two million walls, and what the level editor's edits and
+// their undo cost on the widest level. A table for each part, then the goal lines.
+#include "editing.h"
 #include "in_process.h"
 #include "levels.h"
 #include "loading.h"
@@ -25,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,6 +64,10 @@ const double closeLimitMs = 500;
 // The least real ticks per second a play screen may show on the widest level.
 const double leastPlayPace = 29.0;
 const double ticksPerSecond = 1000.0 / tickSlotMs;
+// How much dearer a stroke's undo or redo may be than the stroke, and the cost below which
+// a figure is too small to judge.
+const double editUndoLimit = 2.0;
+const double editUndoFloorMs = 1.0;
 
 // CPU milliseconds of one tick with its display, per screen, and of one floor frame;
 // negative when not measured.
@@ -359,6 +366,39 @@ void printLoadGoals(const std::vector<LoadResult>& results) {
     printGoal("(g) close request in load/reload answered within 500 ms", items, pass);
 }
 
+void printEditTable(const EditCosts& costs, const std::string& error) {
+    std::printf("\n%-5s %7s | %8s %8s %8s | %9s %9s %9s %9s | %10s\n", "edit", "columns", "stroke",
+                "undo", "redo", "delete", "insert", "undo ins", "grow ins", "step KB");
+    std::printf("%-5s %7d | %8s %8s %8s | %9s %9s %9s %9s | %10s\n", "", costs.columns,
+                number(costs.strokeMs, 3).c_str(), number(costs.undoMs, 3).c_str(),
+                number(costs.redoMs, 3).c_str(), number(costs.deleteMs, 1).c_str(),
+                number(costs.insertMs, 1).c_str(), number(costs.undoInsertMs, 1).c_str(),
+                number(costs.growInsertMs, 1).c_str(), number(costs.historyKb, 1).c_str());
+    std::printf("edit: ms of the level editor's operations on the widest level, in-process, "
+                "median of %d: a stroke of %d line segments (one step), its undo and redo; a "
+                "column deleted, inserted and the insert undone; grow ins: a column inserted "
+                "that needs a larger buffer; step KB: what the stroke's step holds\n",
+                repeats, editStrokeSegments);
+    if (!error.empty()) {
+        std::printf("edit: %s\n", error.c_str());
+    }
+}
+
+// A stroke's undo and redo cost what the stroke cost, and fit in a tick with room to spare.
+void printEditGoal(const EditCosts& costs) {
+    const double limit = std::max(editUndoLimit * costs.strokeMs, editUndoFloorMs);
+    std::string items;
+    bool pass = true;
+    for (const auto& [name, ms] :
+         {std::make_pair("undo", costs.undoMs), std::make_pair("redo", costs.redoMs)}) {
+        items += std::string("  ") + name + " " + number(ms, 3) + " ms";
+        pass &= ms >= 0 && ms <= limit && ms < tickSlotMs;
+    }
+    items += "  (stroke " + number(costs.strokeMs, 3) + " ms)";
+    printGoal("(h) a stroke's undo and redo at most 2x the stroke (or 1 ms), under a tick", items,
+              costs.strokeMs >= 0 && pass);
+}
+
 // The load row of each level: the in-process loads first, each in a child forked before the
 // bench opens any window, then the real game closed while it loads and reloads.
 std::vector<LoadResult> measureLoads(const std::vector<BenchLevel>& levels) {
@@ -516,6 +556,20 @@ int runBench(const std::string& scratch) {
         return 1;
     }
 
+    // The edit row needs neither a window nor the levels on disk: measured first, while the
+    // bench's memory is its least.
+    progress("edit");
+    EditCosts edit;
+    std::string editError;
+    timeEditing(edit, editError);
+    // BENCH_EDIT_ONLY=1: the edit row alone, seconds rather than minutes.
+    if (readSetting("BENCH_EDIT_ONLY", 0, 0) != 0) {
+        printEditTable(edit, editError);
+        std::printf("\n");
+        printEditGoal(edit);
+        XCloseDisplay(keepServer);
+        return 0;
+    }
     // BENCH_LOAD_ONLY=1: the load row alone, a minute rather than several.
     const bool loadOnly = readSetting("BENCH_LOAD_ONLY", 0, 0) != 0;
     std::vector<BenchLevel> levels;
@@ -572,8 +626,10 @@ int runBench(const std::string& scratch) {
                 "machine slows the real-time runs and adds noise)\n",
                 loadBefore.c_str(), loadAverage().c_str());
     printLoadTable(loads);
+    printEditTable(edit, editError);
     printGoals(results);
     printLoadGoals(loads);
+    printEditGoal(edit);
     XCloseDisplay(keepServer);
     return 0;
 }

@@ -48,6 +48,24 @@ inline BlueprintTile blueprintTileOf(sf::Color pixel) {
     return is(startColor) ? BlueprintStart : BlueprintEmpty;
 }
 
+// The legend's colour of a tile, opaque; the empty tile is white.
+inline sf::Color colorOfTile(BlueprintTile tile) {
+    switch (tile) {
+    case BlueprintWall:
+        return wallColor;
+    case BlueprintGoal:
+        return goalColor;
+    case BlueprintBlock:
+        return blockColor;
+    case BlueprintTrack:
+        return trackColor;
+    case BlueprintStart:
+        return startColor;
+    default:
+        return emptyColor;
+    }
+}
+
 // The colour of a level character: '#' wall, 'G' goal, 'B' movable block, 'R' spike-ball
 // track, 'S' the bot's start; any other character is empty.
 inline sf::Color tileColorOf(char tile) {
