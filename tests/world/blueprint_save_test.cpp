@@ -124,7 +124,8 @@ TEST(BlueprintSave, EveryPixelTheGameReadComesBackAsPlainEightBitRgba) {
         EXPECT_TRUE(samePixels(readBack(level), read));
         const Bytes written = bytesOf(level);
         EXPECT_EQ(chunkTypes(written), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-        const ChunkSpan& header = firstChunk(chunksOf(written), "IHDR");
+        const std::vector<ChunkSpan> chunks = chunksOf(written);
+        const ChunkSpan& header = firstChunk(chunks, "IHDR");
         EXPECT_EQ(written[header.dataStart() + 8], 8);                        // bit depth
         EXPECT_EQ(written[header.dataStart() + 9], PNG_COLOR_TYPE_RGB_ALPHA); // colour type
         EXPECT_TRUE(sameStamp(saved, stampOf(level.string())));
