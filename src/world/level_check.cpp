@@ -344,9 +344,9 @@ std::uint64_t tileChecksum(const sf::Image& image) {
 }
 
 bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row) {
-    const sf::Color pixel = image.getPixel(column, row);
-    const BlueprintTile kind = blueprintTileOf(pixel);
-    return isTranslucent(pixel) || isStray(pixel, kind) ||
+    const PixelReading reading = readBlueprintPixel(image.getPixel(column, row));
+    const BlueprintTile kind = reading.kind;
+    return reading.translucent || reading.stray ||
            (kind == BlueprintTrack && column == summary.columns - 1) ||
            (kind == BlueprintStart && (column != summary.startColumn || row != summary.startRow));
 }
