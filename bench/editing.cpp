@@ -8,6 +8,7 @@
 #include "resources/image_file.h"
 #include "world/blueprint_edit.h"
 #include "world/level.h"
+#include "world/live_check.h"
 
 #include <chrono>
 #include <cstring>
@@ -53,7 +54,10 @@ void paintStroke(int middle) {
 } // namespace
 
 bool timeEditing(EditCosts& costs, std::string& error) {
-    std::vector<double> stroke, undo, redo, erase, insert, undoInsert, grow;
+    std::vector<double> stroke, undo, redo, erase, insert, undoInsert, grow, findings, marks,
+        openCheck;
+    // Read, so the compiler keeps the calls whose cost is timed.
+    volatile std::size_t seen = 0;
     const auto time = [](std::vector<double>& into, auto operation) {
         const auto start = std::chrono::steady_clock::now();
         operation();
@@ -69,11 +73,14 @@ bool timeEditing(EditCosts& costs, std::string& error) {
         const int middle = costs.columns / 2;
         time(stroke, [&] { paintStroke(middle); });
         costs.historyKb = static_cast<double>(editHistoryBytes()) / 1024;
+        time(findings, [&] { seen = seen + liveCheck().problems.size(); });
+        time(marks, [&] { seen = seen + liveMarks(middle, middle + editViewColumns - 1).size(); });
         time(undo, [] { undoEdit(); });
         time(redo, [] { redoEdit(); });
         time(erase, [&] { deleteColumn(middle); });
         time(insert, [&] { insertColumn(middle); });
         time(undoInsert, [] { undoEdit(); });
+        time(openCheck, [] { startLiveCheck(editView()); });
         // The delete stands, the insert was undone: one column fewer than the widest.
         if (editPicture.width != maxPictureWidth - 1) {
             error = "the columns were not inserted and deleted";
@@ -94,6 +101,9 @@ bool timeEditing(EditCosts& costs, std::string& error) {
     costs.insertMs = medianOf(insert);
     costs.undoInsertMs = medianOf(undoInsert);
     costs.growInsertMs = medianOf(grow);
+    costs.findingsMs = medianOf(findings);
+    costs.marksMs = medianOf(marks);
+    costs.openCheckMs = medianOf(openCheck);
     openEditPicture(RgbaPixels());
     return true;
 }

@@ -6,6 +6,8 @@
 
 // The stroke the row paints: this many line segments, as a drag gives between mouse events.
 constexpr int editStrokeSegments = 100;
+// The columns of the view whose marks the row reads: a 1200-pixel window of 30-pixel tiles.
+constexpr int editViewColumns = 40;
 
 // Milliseconds of each operation on a level of maxPictureWidth columns (a column can only be
 // inserted into it once one is deleted), medians.
@@ -20,6 +22,9 @@ struct EditCosts {
     double growInsertMs = -1; // a column inserted into a level one column narrower, opened
                               // just before: the picture's buffer grows
     double historyKb = -1;    // what the stroke's step holds
+    double findingsMs = -1;   // the live findings read after the stroke, as the check's lines
+    double marksMs = -1;      // the marks of editViewColumns columns where the stroke went
+    double openCheckMs = -1;  // the live findings made from the whole level, as on opening
 };
 
 // Times the operations BENCH_REPEATS times over; false with `error` when the level cannot be

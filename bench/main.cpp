@@ -379,6 +379,15 @@ void printEditTable(const EditCosts& costs, const std::string& error) {
                 "column deleted, inserted and the insert undone; grow ins: a column inserted "
                 "that needs a larger buffer; step KB: what the stroke's step holds\n",
                 repeats, editStrokeSegments);
+    std::printf("\n%-5s %7s | %8s %8s | %9s\n", "live", "columns", "findings", "marks", "open");
+    std::printf("%-5s %7d | %8s %8s | %9s\n", "", costs.columns,
+                number(costs.findingsMs, 3).c_str(), number(costs.marksMs, 3).c_str(),
+                number(costs.openCheckMs, 1).c_str());
+    std::printf("live: ms of the live findings on the same level, median of %d (the stroke, undo "
+                "and redo above keep them current): findings: the check's lines read after the "
+                "stroke; marks: those of %d columns of the view; open: made from the whole level, "
+                "as on opening it\n",
+                repeats, editViewColumns);
     if (!error.empty()) {
         std::printf("edit: %s\n", error.c_str());
     }

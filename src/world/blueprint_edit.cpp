@@ -4,6 +4,7 @@
 #include "world/blueprint_edit.h"
 
 #include "world/level.h"
+#include "world/live_check.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,11 +102,16 @@ bool countsAsStart(std::uint32_t index, std::uint32_t value) {
            blueprintTileOf(colorOfValue(value)) == BlueprintStart;
 }
 
-// Every pixel write goes through here, so the start places never go stale.
+// Every pixel write goes through here, so neither the start places nor the live findings ever
+// go stale.
 void writePixel(std::uint32_t index, std::uint32_t value) {
-    const bool wasStart = countsAsStart(index, pixelValue(index));
+    const std::uint32_t before = pixelValue(index);
+    const bool wasStart = countsAsStart(index, before);
     const bool isStart = countsAsStart(index, value);
     std::memcpy(pixelBytes(index), &value, 4);
+    liveCheckPixel(static_cast<int>(index % editPicture.width),
+                   static_cast<int>(index / editPicture.width), colorOfValue(before),
+                   colorOfValue(value));
     if (wasStart && !isStart) {
         const auto place = std::find(startPlaces.begin(), startPlaces.end(), index);
         if (place != startPlaces.end()) {
@@ -193,12 +199,15 @@ void putColumn(int column, const unsigned char* pixels) {
         }
     }
     moveStartPlaces(column, 1, width);
+    liveCheckColumnInserted(column);
     if (pixels != nullptr) {
         for (int r = 0; r < levelRowsShown(); ++r) {
             const std::uint32_t index = indexOf({column, r});
-            if (countsAsStart(index, pixelValue(index))) {
+            const std::uint32_t value = pixelValue(index);
+            if (countsAsStart(index, value)) {
                 startPlaces.push_back(index);
             }
+            liveCheckPixel(column, r, colorOfValue(opaqueWhite), colorOfValue(value));
         }
     }
 }
@@ -209,6 +218,12 @@ void takeColumn(unsigned column, std::vector<unsigned char>* pixels) {
     const unsigned width = editPicture.width;
     const unsigned height = editPicture.height;
     unsigned char* bytes = editPicture.bytes.get();
+    // The live findings lose the column's pixels as if they were erased, then the column.
+    for (int r = 0; r < levelRowsShown(); ++r) {
+        const std::uint32_t index = indexOf({static_cast<int>(column), r});
+        liveCheckPixel(static_cast<int>(column), r, colorOfValue(pixelValue(index)),
+                       colorOfValue(opaqueWhite));
+    }
     if (pixels != nullptr) {
         pixels->resize(std::size_t{height} * 4);
         for (unsigned r = 0; r < height; ++r) {
@@ -225,6 +240,7 @@ void takeColumn(unsigned column, std::vector<unsigned char>* pixels) {
     }
     editPicture.width = width - 1;
     moveStartPlaces(static_cast<int>(column), -1, width);
+    liveCheckColumnDeleted(static_cast<int>(column));
 }
 
 std::size_t bytesOf(const EditStep& step) {
@@ -307,6 +323,7 @@ void openEditPicture(RgbaPixels pixels) {
     capacityBytes = std::size_t{editPicture.width} * editPicture.height * 4;
     forgetHistory();
     findStarts();
+    startLiveCheck(editView());
 }
 
 void openEditPicture(const sf::Image& image) {

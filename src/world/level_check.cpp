@@ -77,28 +77,18 @@ std::string where(int column, int row, int count) {
     return text;
 }
 
-// Pixels of one stray colour: how many, and the first in scan order.
-struct Stray {
-    sf::Color colour;
-    int count = 0;
-    int column = 0;
-    int row = 0;
-};
+// Where each stray colour stands in its list, by its red, green and blue.
+using StrayIndex = std::unordered_map<std::uint32_t, std::size_t>;
 
-// The stray colours in the order they first appear.
-struct StrayColours {
-    std::vector<Stray> list;
-    std::unordered_map<std::uint32_t, std::size_t> index;
-};
-
-void noteStray(StrayColours& strays, sf::Color colour, int column, int row) {
+void noteStray(std::vector<StrayColour>& list, StrayIndex& index, sf::Color colour, int column,
+               int row) {
     const std::uint32_t key = (std::uint32_t(colour.r) << 16) | (colour.g << 8) | colour.b;
-    const auto found = strays.index.find(key);
-    if (found == strays.index.end()) {
-        strays.index.emplace(key, strays.list.size());
-        strays.list.push_back({sf::Color(colour.r, colour.g, colour.b), 1, column, row});
+    const auto found = index.find(key);
+    if (found == index.end()) {
+        index.emplace(key, list.size());
+        list.push_back({sf::Color(colour.r, colour.g, colour.b), 1, column, row});
     } else {
-        ++strays.list[found->second].count;
+        ++list[found->second].count;
     }
 }
 
@@ -107,12 +97,14 @@ std::string andMore(std::size_t more, const char* one, const char* many) {
     return "and " + std::to_string(more) + " more " + (more == 1 ? one : many);
 }
 
-void addProblem(LevelCheck& check, bool fatal, const std::string& text) {
-    check.problems.push_back({fatal, text});
+using Problems = std::vector<LevelProblem>;
+
+void addProblem(Problems& problems, bool fatal, const std::string& text) {
+    problems.push_back({fatal, text});
 }
 
-void checkRows(LevelCheck& check) {
-    const int rows = check.summary.pictureRows;
+void checkRows(Problems& check, const LevelSummary& s) {
+    const int rows = s.pictureRows;
     if (rows < levelRows) {
         const std::string empty = rows == levelRows - 1
                                       ? "row 21 is empty"
@@ -130,15 +122,10 @@ void checkRows(LevelCheck& check) {
 }
 
 long tilesOf(const LevelSummary& s) {
-    long tiles = long(s.walls) + s.goalTiles + s.blocks + s.starts;
-    for (const TrackRun& run : s.tracks) {
-        tiles += run.lastColumn - run.firstColumn + 1;
-    }
-    return tiles;
+    return long(s.walls) + s.goalTiles + s.blocks + s.starts + s.trackTiles;
 }
 
-void checkSize(LevelCheck& check) {
-    const LevelSummary& s = check.summary;
+void checkSize(Problems& check, const LevelSummary& s) {
     if (tilesOf(s) > maxLevelTiles) {
         addProblem(check, true,
                    std::to_string(tilesOf(s)) +
@@ -153,8 +140,7 @@ void checkSize(LevelCheck& check) {
     }
 }
 
-void checkStartAndGoal(LevelCheck& check) {
-    const LevelSummary& s = check.summary;
+void checkStartAndGoal(Problems& check, const LevelSummary& s) {
     if (s.starts == 0) {
         addProblem(check, true,
                    "no start (blue " + rgbText(startColor) +
@@ -170,15 +156,11 @@ void checkStartAndGoal(LevelCheck& check) {
     }
 }
 
-// What one pass over the pixels gathers beyond the summary, for the problem lines.
+// What one pass over the pixels gathers beyond the summary, and where its stray colours stand.
 struct PassFindings {
-    StrayColours near;
-    StrayColours other;
-    std::vector<std::string> lastColumnTracks;
-    int translucent = 0;
-    int translucentColumn = 0;
-    int translucentRow = 0;
-    int translucentAlpha = 0;
+    PixelFindings pixels;
+    StrayIndex nearIndex;
+    StrayIndex otherIndex;
 };
 
 // Where a pass builds the level's records, and whether it still places tiles in them.
@@ -190,6 +172,7 @@ struct PassRecords {
 // A track's end: counted, and placed when the records are being built.
 void closeTrack(LevelSummary& s, PassRecords& out, int row, int first, int last) {
     s.tracks.push_back({row, first, last});
+    s.trackTiles += last - first + 1;
     if (out.placing) {
         placeTrack(*out.records, row, first, last);
     }
@@ -202,20 +185,20 @@ void readRow(const unsigned char* pixels, int row, LevelSummary& s, PassFindings
     int runStart = -1;
     for (int column = 0; column < s.columns; ++column, pixels += 4) {
         const sf::Color pixel(pixels[0], pixels[1], pixels[2], pixels[3]);
-        const BlueprintTile kind = blueprintTileOf(pixel);
+        const PixelReading reading = readBlueprintPixel(pixel);
+        const BlueprintTile kind = reading.kind;
         if (out.records != nullptr) {
             mixIntoChecksum(out.records->checksum, kind);
         }
-        if (isTranslucent(pixel) && found.translucent++ == 0) {
-            found.translucentColumn = column;
-            found.translucentRow = row;
-            found.translucentAlpha = pixel.a;
+        PixelFindings& f = found.pixels;
+        if (reading.translucent && f.translucent++ == 0) {
+            f.translucentColumn = column;
+            f.translucentRow = row;
+            f.translucentAlpha = pixel.a;
         }
         if (kind == BlueprintTrack) {
             if (column == s.columns - 1) {
-                found.lastColumnTracks.push_back("spike-ball track " + where(column, row, 1) +
-                                                 " is in the last column: ignored (a track never "
-                                                 "reaches into the last column)");
+                f.lastColumnTrackRows.push_back(row);
             } else if (runStart < 0) {
                 runStart = column;
             }
@@ -230,9 +213,10 @@ void readRow(const unsigned char* pixels, int row, LevelSummary& s, PassFindings
             runStart = -1;
         }
         if (kind == BlueprintEmpty) {
-            if (isStray(pixel, kind)) {
-                noteStray(nearestTile(pixel) != nullptr ? found.near : found.other, pixel, column,
-                          row);
+            if (reading.near) {
+                noteStray(f.near, found.nearIndex, pixel, column, row);
+            } else if (reading.stray) {
+                noteStray(f.other, found.otherIndex, pixel, column, row);
             }
             continue;
         }
@@ -254,8 +238,8 @@ void readRow(const unsigned char* pixels, int row, LevelSummary& s, PassFindings
 }
 
 // The problem lines of the pixels, after those of the size, the start and the goal.
-void addPixelProblems(LevelCheck& check, const PassFindings& found) {
-    for (const Stray& stray : found.near.list) {
+void addPixelProblems(Problems& check, const PixelFindings& found, int lastColumn) {
+    for (const StrayColour& stray : found.near) {
         const Tile* meant = nearestTile(stray.colour);
         addProblem(check, false,
                    "near colour " + rgbText(stray.colour) + " " +
@@ -263,7 +247,7 @@ void addPixelProblems(LevelCheck& check, const PassFindings& found) {
                        meant->name + " " + rgbText(meant->colour) + ", " + meant->meaning +
                        "; read as empty");
     }
-    for (const Stray& stray : found.other.list) {
+    for (const StrayColour& stray : found.other) {
         addProblem(check, false,
                    "other colour " + rgbText(stray.colour) + " " +
                        where(stray.column, stray.row, stray.count) +
@@ -276,12 +260,33 @@ void addPixelProblems(LevelCheck& check, const PassFindings& found) {
                        where(found.translucentColumn, found.translucentRow, found.translucent) +
                        ": transparency is ignored, read by colour alone");
     }
-    for (const std::string& line : found.lastColumnTracks) {
-        addProblem(check, false, line);
+    for (int row : found.lastColumnTrackRows) {
+        addProblem(check, false,
+                   "spike-ball track at " + place(lastColumn, row) +
+                       " is in the last column: ignored (a track never reaches into the last "
+                       "column)");
     }
 }
 
 } // namespace
+
+PixelReading readBlueprintPixel(sf::Color pixel) {
+    PixelReading reading;
+    reading.kind = blueprintTileOf(pixel);
+    reading.translucent = isTranslucent(pixel);
+    reading.stray = isStray(pixel, reading.kind);
+    reading.near = reading.stray && nearestTile(pixel) != nullptr;
+    return reading;
+}
+
+std::vector<LevelProblem> levelProblems(const LevelSummary& summary, const PixelFindings& found) {
+    Problems problems;
+    checkRows(problems, summary);
+    checkSize(problems, summary);
+    checkStartAndGoal(problems, summary);
+    addPixelProblems(problems, found, summary.columns - 1);
+    return problems;
+}
 
 bool readBlueprint(const RgbaView& picture, LevelCheck& check, LevelRecords* records,
                    const std::atomic<bool>* stop) {
@@ -311,10 +316,7 @@ bool readBlueprint(const RgbaView& picture, LevelCheck& check, LevelRecords* rec
     if (records != nullptr) {
         finishRecords(*records, rows);
     }
-    checkRows(check);
-    checkSize(check);
-    checkStartAndGoal(check);
-    addPixelProblems(check, found);
+    check.problems = levelProblems(s, found.pixels);
     return true;
 }
 
@@ -342,9 +344,9 @@ std::uint64_t tileChecksum(const sf::Image& image) {
 }
 
 bool pixelHasProblem(const sf::Image& image, const LevelSummary& summary, int column, int row) {
-    const sf::Color pixel = image.getPixel(column, row);
-    const BlueprintTile kind = blueprintTileOf(pixel);
-    return isTranslucent(pixel) || isStray(pixel, kind) ||
+    const PixelReading reading = readBlueprintPixel(image.getPixel(column, row));
+    const BlueprintTile kind = reading.kind;
+    return reading.translucent || reading.stray ||
            (kind == BlueprintTrack && column == summary.columns - 1) ||
            (kind == BlueprintStart && (column != summary.startColumn || row != summary.startRow));
 }

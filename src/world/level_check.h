@@ -31,6 +31,7 @@ struct LevelSummary {
     int goalTiles = 0;            // goal tiles
     int blocks = 0;               // movable crates
     std::vector<TrackRun> tracks; // one per spike ball, in the order the loader makes them
+    long trackTiles = 0;          // the tiles of all those tracks together
     int starts = 0;               // start pixels painted; the last in scan order counts
     int startColumn = -1;         // the start that counts, or -1 without one
     int startRow = -1;
@@ -46,6 +47,33 @@ struct LevelProblem {
 struct LevelCheck {
     LevelSummary summary;
     std::vector<LevelProblem> problems; // in a fixed order: size, start, goal, then pixels
+};
+
+// What the check reads in one pixel of the level's rows, wherever it lies.
+struct PixelReading {
+    BlueprintTile kind = BlueprintEmpty;
+    bool translucent = false; // partly transparent: read by its colour alone
+    bool stray = false;       // neither a tile, see-through, nor the usual empty white
+    bool near = false;        // a stray close to a tile colour (see nearColourReach)
+};
+
+// Pixels of one stray colour: how many, and the first in scan order.
+struct StrayColour {
+    sf::Color colour; // opaque: strays are told apart by colour alone
+    int count = 0;
+    int column = 0;
+    int row = 0;
+};
+
+// What the pixels hold beyond the summary, for the problem lines.
+struct PixelFindings {
+    std::vector<StrayColour> near;        // in the order the colours first appear
+    std::vector<StrayColour> other;       // likewise
+    std::vector<int> lastColumnTrackRows; // rows with a track pixel in the last column, top down
+    int translucent = 0;                  // partly transparent pixels; the first of them:
+    int translucentColumn = 0;
+    int translucentRow = 0;
+    int translucentAlpha = 0;
 };
 
 // A pixel this close to a tile colour in every channel, but not equal, was probably meant as
@@ -68,6 +96,11 @@ constexpr int maxLevelCrates = 100000;
 // false; check and records then mean nothing.
 bool readBlueprint(const RgbaView& picture, LevelCheck& check, LevelRecords* records,
                    const std::atomic<bool>* stop = nullptr);
+// How the check reads one pixel: the one classification of the pass and of the editor's live
+// findings.
+PixelReading readBlueprintPixel(sf::Color pixel);
+// The check's problems, in its fixed order, from the summary and the pixels' findings.
+std::vector<LevelProblem> levelProblems(const LevelSummary& summary, const PixelFindings& found);
 // Checks a blueprint picture.
 LevelCheck checkBlueprint(const sf::Image& image);
 // Makes the picture the level in play: a start it lacks keeps the start values, and a level too

@@ -1,0 +1,40 @@
+// The level checker's findings on the blueprint being edited, kept current as its pixels change:
+// each changed pixel moves counts and marks in constant time, so a stroke, its undo and its redo
+// on the widest level never wait for a scan; needs no window.
+#pragma once
+
+#include "resources/image_file.h"
+#include "world/level_check.h"
+
+#include <SFML/Graphics/Color.hpp>
+#include <vector>
+
+// What a marked tile is wrong with, as the checker finds it (see pixelHasProblem).
+enum LiveMarkKind {
+    MarkNearColour,   // a near colour, probably meant as a tile
+    MarkOtherColour,  // a colour of no tile
+    MarkTranslucent,  // partly transparent
+    MarkIgnoredTrack, // a track pixel in the last column
+    MarkExtraStart    // a start that does not count (another comes later in scan order)
+};
+
+// One marked tile: its place and what is wrong there.
+struct LiveMark {
+    int column = 0;
+    int row = 0;
+    LiveMarkKind kind = MarkNearColour;
+};
+
+// Starts the findings over from a whole picture: one pass over its level rows.
+void startLiveCheck(const RgbaView& picture);
+// A pixel of the level's rows changed colour; places outside them are no finding's.
+void liveCheckPixel(int column, int row, sf::Color before, sf::Color after);
+// A column of opaque white came in before `column` (the width appends one).
+void liveCheckColumnInserted(int column);
+// The column at `column` went, its level pixels told to be opaque white just before.
+void liveCheckColumnDeleted(int column);
+// The findings now, as checkBlueprint words them for the same picture; the summary counts
+// everything but lists no tracks.
+LevelCheck liveCheck();
+// The marks of the columns first to last, column by column, each top down.
+std::vector<LiveMark> liveMarks(int firstColumn, int lastColumn);
