@@ -1,13 +1,17 @@
 // Regenerates the README's screenshots: plays the real game tick by tick from short
 // replay tables, through the real key rules and mouse poll, and saves the window at
 // five moments. GameRun it from the repository root under an X server: `make gallery`.
+#include "app/edit/edit_session.h"
 #include "app/input/devices.h"
+#include "app/input/door.h"
 #include "app/input/mouse_thread.h"
 #include "app/loop/headless.h"
 #include "app/loop/start.h"
 #include "app/platform/window.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "ui/edit/editor.h"
+#include "world/level.h"
 #include "world/play_state.h"
 
 #include <SFML/Graphics/Texture.hpp>
@@ -86,5 +90,23 @@ int main(int argc, char** argv) {
     play(run, 1000, [] { return levelWon.load(); });
     ticks(1);
     ok = save(folder, "win") && ok;
+
+    // The editor on the shipped level, in its own taller window: a crate in hand and the
+    // pointer on the tile it would paint.
+    shownHeight = editorHeight;
+    if (!openWindow() || !openEditFile(blueprintPath, "level editor/template.png", std::cerr)) {
+        return 1;
+    }
+    const sf::Image nothing;
+    startFresh(ScriptedStart, &nothing);
+    resetEditor();
+    chosenTile = BlueprintBlock;
+    Input pointer;
+    pointer.kind = Input::PointerMove;
+    pointer.x = 555;
+    pointer.y = 435;
+    enterInput(pointer);
+    ticks(1);
+    ok = save(folder, "editor") && ok;
     return ok ? 0 : 1;
 }

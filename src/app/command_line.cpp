@@ -3,6 +3,7 @@
 // read, and a mistake answered with one line, the usage and exit code 2.
 #include "app/command_line.h"
 
+#include "app/edit/edit_session.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/window.h"
 #include "app/run_level.h"
@@ -37,7 +38,8 @@ const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]
                           "  or:  kelvane [--fullscreen | --scale N] --replay RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane --verify RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane --check [LEVEL.png]\n"
-                          "  or:  kelvane --preview OUT.png [LEVEL.png]\n";
+                          "  or:  kelvane --preview OUT.png [LEVEL.png]\n"
+                          "  or:  kelvane [--fullscreen | --scale N] --edit [LEVEL.png]\n";
 
 const char* const help =
     "Play Kelvane, a side-scrolling puzzle platformer, or check and preview a level.\n"
@@ -87,9 +89,10 @@ const char* const help =
     "    in neither place, or the window or the display went away during play,\n"
     " 2  if the command line or the run file is wrong.\n";
 
-enum Job { Play, Check, Preview, Verify, Record, Replay };
+enum Job { Play, Check, Preview, Verify, Record, Replay, Edit };
 
-const char* const jobOptions[] = {"", "--check", "--preview", "--verify", "--record", "--replay"};
+const char* const jobOptions[] = {"",         "--check",  "--preview", "--verify",
+                                  "--record", "--replay", "--edit"};
 
 int misuse(std::ostream& err, const std::string& what) {
     err << "kelvane: " << what << "\n" << usage << "Try 'kelvane --help' for more information.\n";
@@ -308,6 +311,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                 return misuse(err, "option '--scale' needs a whole number from 1 to 8");
             }
             windowScale = number[0] - '0';
+        } else if (argument == "--edit") {
+            if (!setJob(Edit)) {
+                return clash(Edit);
+            }
         } else if (argument == "--check") {
             if (!setJob(Check)) {
                 return clash(Check);
@@ -348,8 +355,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
     }
-    const bool playing = job == Play || job == Record || job == Replay;
-    if (playing && !levels.empty() && !namedLevelReads(levels[0], err)) {
+    // The editor needs the pictures and may make the player's folder, as playing does; a
+    // level it names need not exist yet.
+    const bool playing = job == Play || job == Record || job == Replay || job == Edit;
+    if (playing && job != Edit && !levels.empty() && !namedLevelReads(levels[0], err)) {
         return exitFailed;
     }
     // The data is looked for only now, so --help, --version and a check of a given level
@@ -367,6 +376,12 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string path = !levels.empty() ? levels[0] : runJob ? "" : levelPath;
     if (job == Check) {
         return checkLevel(path, out);
+    }
+    if (job == Edit) {
+        // A new level starts from the template shipped beside the player's own level.
+        const std::string templatePath =
+            (std::filesystem::path(levelPath).parent_path() / "template.png").string();
+        return openEditFile(path, templatePath, err) ? playTheGame : exitFailed;
     }
     if (job == Preview) {
         return previewLevel(path, target, out, err);

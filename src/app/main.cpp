@@ -1,7 +1,8 @@
 // The program's entry: read the command line, and unless it asked for a job that needs no
 // window, open the window, start fresh, run the loop until the window is closed, exit 0
-// (1 when a recording could not be written).
+// (1 when a recording could not be written); or run the editor.
 #include "app/command_line.h"
+#include "app/edit/edit_session.h"
 #include "app/loop/main_loop.h"
 #include "app/loop/start.h"
 #include "app/platform/window.h"
@@ -9,6 +10,7 @@
 #include "app/runs/playback.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
+#include "ui/edit/editor.h"
 #include "world/level_file.h"
 
 #include <filesystem>
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
     const int jobDone = runCommandLine(argc, argv, std::cout, std::cerr);
     if (jobDone != playTheGame) {
         return jobDone;
+    }
+    if (editorOpen) {
+        return runEditor();
     }
     std::string problem;
     if (!recordPath.empty() && !openRunRecording(recordPath, problem)) {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 std::unique_ptr<sf::RenderWindow> window;
+int shownHeight = windowHeight;
 std::string assetsFolder = "assets";
 std::string kelvaneFolder;
 sf::Font uiFont;

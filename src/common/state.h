@@ -15,6 +15,9 @@
 // The window's drawing area, in pixels; the level is exactly this tall.
 constexpr int windowWidth = 1200;
 constexpr int windowHeight = 660;
+// The height of the picture the window shows, in the same pixels: the level's, or taller in
+// the editor, whose bar lies beneath the level.
+extern int shownHeight;
 
 // A tick's slot: the scheduler runs one tick per 34 clock milliseconds on average, and a
 // run's clock moves on by this much a tick.

@@ -5,6 +5,8 @@
 #include "common/state.h"
 #include "player/carry.h"
 #include "player/movement.h"
+#include "ui/edit/edit_draw.h"
+#include "ui/edit/editor.h"
 #include "ui/notice.h"
 #include "ui/screens.h"
 #include "world/play.h"
@@ -24,10 +26,19 @@ static void playStep() {
 }
 
 void runFrame() {
+    // The editor's window shows the editor, or a test-play with the editor's bar beneath it.
+    if (editorOpen && !testPlaying) {
+        editTick();
+        drawEditor();
+        return;
+    }
     if (onTitleScreen) {
         drawTitleScreen();
     } else {
         playStep();
     }
     drawNotices();
+    if (editorOpen) {
+        drawTestPlayBar();
+    }
 }

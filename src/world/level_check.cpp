@@ -279,6 +279,11 @@ PixelReading readBlueprintPixel(sf::Color pixel) {
     return reading;
 }
 
+BlueprintTile nearTileOf(sf::Color pixel) {
+    const Tile* tile = readBlueprintPixel(pixel).near ? nearestTile(pixel) : nullptr;
+    return tile != nullptr ? tile->kind : BlueprintEmpty;
+}
+
 std::vector<LevelProblem> levelProblems(const LevelSummary& summary, const PixelFindings& found) {
     Problems problems;
     checkRows(problems, summary);

@@ -99,6 +99,9 @@ bool readBlueprint(const RgbaView& picture, LevelCheck& check, LevelRecords* rec
 // How the check reads one pixel: the one classification of the pass and of the editor's live
 // findings.
 PixelReading readBlueprintPixel(sf::Color pixel);
+// The tile a near colour was probably meant as (see nearColourReach), or BlueprintEmpty when the
+// pixel is near none: the editor's snap.
+BlueprintTile nearTileOf(sf::Color pixel);
 // The check's problems, in its fixed order, from the summary and the pixels' findings.
 std::vector<LevelProblem> levelProblems(const LevelSummary& summary, const PixelFindings& found);
 // Checks a blueprint picture.

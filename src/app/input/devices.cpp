@@ -71,7 +71,7 @@ sf::Vector2i gamePixelAt(sf::Vector2i windowPixel, sf::IntRect picture) {
     const long x =
         floorDivide((2L * (windowPixel.x - picture.left) + 1) * windowWidth, 2L * picture.width);
     const long y =
-        floorDivide((2L * (windowPixel.y - picture.top) + 1) * windowHeight, 2L * picture.height);
+        floorDivide((2L * (windowPixel.y - picture.top) + 1) * shownHeight, 2L * picture.height);
     return sf::Vector2i(static_cast<int>(x), static_cast<int>(y));
 }
 

@@ -5,6 +5,7 @@
 #include "app/input/key_rules.h"
 #include "app/input/mouse.h"
 #include "common/state.h"
+#include "ui/edit/editor.h"
 #include "ui/screens.h"
 
 #include <mutex>
@@ -47,7 +48,64 @@ static void takeMousePoll(const Input& poll) {
     takeMousePosition(poll);
 }
 
+// The editor's window hears the editor's rules, or during a test-play the game's, with the
+// window's mouse events standing in for the mouse thread's polls; Tab ends the test-play.
+static bool editorTakes(const Input& input) {
+    if (!editorOpen) {
+        return false;
+    }
+    if (!testPlaying) {
+        switch (input.kind) {
+        case Input::KeyPress:
+            editKeyPressed(input.key, input.control, input.shift);
+            return true;
+        case Input::KeyRelease:
+            editKeyReleased(input.key);
+            return true;
+        case Input::Focus:
+            if (!input.focused) {
+                editFocusLost();
+            }
+            return true;
+        case Input::ButtonPress:
+            editButtonPressed(input.button, input.x, input.y, input.shift);
+            return true;
+        case Input::ButtonRelease:
+            editButtonReleased(input.button, input.x, input.y);
+            return true;
+        case Input::PointerMove:
+            editPointerMoved(input.x, input.y);
+            return true;
+        case Input::PointerLeft:
+            editPointerLeft();
+            return true;
+        case Input::Wheel:
+            editWheel(input.notches);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (input.kind == Input::KeyPress && input.key == sf::Keyboard::Tab) {
+        editRequest = StopPlay;
+        return true;
+    }
+    if (input.kind == Input::PointerMove || input.kind == Input::PointerLeft) {
+        setPointer(input.x, input.y, input.kind == Input::PointerLeft);
+        return true;
+    }
+    if (input.kind == Input::ButtonPress && input.button == sf::Mouse::Left) {
+        setPointer(input.x, input.y, false);
+        handleMouseClick();
+        return true;
+    }
+    return false;
+}
+
 void enterInput(const Input& input) {
+    if (editorTakes(input)) {
+        return;
+    }
     switch (input.kind) {
     case Input::KeyPress:
         keep(input);
@@ -89,6 +147,13 @@ void enterInput(const Input& input) {
         if (runMode != PlayingRun) {
             takeMousePoll(input);
         }
+        break;
+    case Input::ButtonPress:
+    case Input::ButtonRelease:
+    case Input::PointerMove:
+    case Input::PointerLeft:
+    case Input::Wheel:
+        // Only the editor's window hears its mouse this way.
         break;
     }
 }

@@ -1,11 +1,12 @@
 // The input door: everything the game takes from outside (key events with the keys held,
 // the gamepad's presses, the focus, the mouse thread's polls, a run's pointer and clicks,
-// and every reading of the clock by the rules) arrives as one Input and passes through
-// enterInput. The live devices, a run being played and a test script only fill Inputs;
-// the door runs the rule each one calls for, and keeps it for the recorder.
+// the editor's mouse events, and every reading of the clock by the rules) arrives as one
+// Input and passes through enterInput. The live devices, a run being played and a test script only
+// fill Inputs; the door runs the rule each one calls for, and keeps it for the recorder.
 #pragma once
 
 #include <SFML/Window/Keyboard.hpp>
+#include <SFML/Window/Mouse.hpp>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,12 @@ struct Input {
         Click,      // a click that acts, with the pointer at (x, y)
         LeftPress,  // the window reported a left press, kept for the next mouse poll
         MousePoll,  // one poll of the mouse thread: focused, the pointer (x, y), left, right
+        // The editor's own mouse, from the window's events, at (x, y) in picture pixels:
+        ButtonPress,   // a button went down: button, and shift
+        ButtonRelease, // a button came up: button
+        PointerMove,   // the pointer moved to (x, y)
+        PointerLeft,   // the pointer left the window
+        Wheel,         // the wheel turned by `notches` (up or left positive)
     };
     Kind kind = KeyPress;
     sf::Keyboard::Key key = sf::Keyboard::Unknown;
@@ -38,6 +45,10 @@ struct Input {
     bool outside = false;
     bool left = false;
     bool right = false;
+    bool control = false; // KeyPress: a Control key was down (the editor's shortcuts)
+    bool shift = false;   // KeyPress and ButtonPress: a Shift key was down
+    sf::Mouse::Button button = sf::Mouse::Left;
+    float notches = 0;
 };
 
 // What has passed the door since the recorder last wrote a tick's line, in order, kept

@@ -90,10 +90,12 @@ std::vector<sf::Keyboard::Key> keysHeldNow() {
     return down;
 }
 
-void enterKeyEvent(Input::Kind kind, sf::Keyboard::Key key) {
+void enterKeyEvent(Input::Kind kind, sf::Keyboard::Key key, bool control, bool shift) {
     Input input;
     input.kind = kind;
     input.key = key;
+    input.control = control;
+    input.shift = shift;
     input.held = keysHeldNow();
     enterInput(input);
 }

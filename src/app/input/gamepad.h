@@ -24,8 +24,10 @@ bool padKeyDown(sf::Keyboard::Key key);
 // The rule keys down right now, on the keyboard or the active pad, in ruleKeys' order: what
 // a key event's input carries as held.
 std::vector<sf::Keyboard::Key> keysHeldNow();
-// A key press or release event enters the input door with the keys held now.
-void enterKeyEvent(Input::Kind kind, sf::Keyboard::Key key);
+// A key press or release event enters the input door with the keys held now, and whether
+// Control and Shift were down (the editor's shortcuts).
+void enterKeyEvent(Input::Kind kind, sf::Keyboard::Key key, bool control = false,
+                   bool shift = false);
 // Handles one joystick event (button, move, connection); other events are ignored.
 void handlePadEvent(const sf::Event& event);
 // Picks the first connected pad (start-up, and after the active one is unplugged).

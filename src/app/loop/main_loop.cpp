@@ -2,6 +2,7 @@
 // door under the game lock, then the due ticks run and the window is presented once.
 #include "app/loop/main_loop.h"
 
+#include "app/edit/edit_session.h"
 #include "app/input/devices.h"
 #include "app/input/door.h"
 #include "app/input/gamepad.h"
@@ -12,6 +13,7 @@
 #include "app/platform/window.h"
 #include "app/runs/playback.h"
 #include "common/state.h"
+#include "ui/edit/editor.h"
 
 #include <chrono>
 #include <mutex>
@@ -32,22 +34,74 @@ static bool viewerEventGoesOn(const sf::Event& event) {
     return event.type == sf::Event::Closed;
 }
 
+// A window pixel as a pixel of the picture the window shows.
+static sf::Vector2i inPicture(int x, int y) {
+    return gamePixelAt(sf::Vector2i(x, y), window->getViewport(window->getView()));
+}
+
+static bool shiftDown() {
+    return keyDown(sf::Keyboard::LShift) || keyDown(sf::Keyboard::RShift);
+}
+
+// The editor's window reads its mouse from the window's own events: every move, press,
+// release and wheel turn, in order, with nothing lost between two polls.
+static void enterEditorMouseEvent(const sf::Event& event) {
+    Input input;
+    sf::Vector2i at;
+    switch (event.type) {
+    case sf::Event::MouseMoved:
+        input.kind = Input::PointerMove;
+        at = inPicture(event.mouseMove.x, event.mouseMove.y);
+        break;
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+        input.kind =
+            event.type == sf::Event::MouseButtonPressed ? Input::ButtonPress : Input::ButtonRelease;
+        input.button = event.mouseButton.button;
+        input.shift = shiftDown();
+        at = inPicture(event.mouseButton.x, event.mouseButton.y);
+        break;
+    case sf::Event::MouseWheelScrolled:
+        input.kind = Input::Wheel;
+        // A wheel tilted right moves on into the level, as one turned towards the player does.
+        input.notches = event.mouseWheelScroll.wheel == sf::Mouse::HorizontalWheel
+                            ? -event.mouseWheelScroll.delta
+                            : event.mouseWheelScroll.delta;
+        break;
+    case sf::Event::MouseLeft:
+        input.kind = Input::PointerLeft;
+        input.x = mouseState.x;
+        input.y = mouseState.y;
+        break;
+    default:
+        return;
+    }
+    if (input.kind != Input::Wheel && input.kind != Input::PointerLeft) {
+        input.x = at.x;
+        input.y = at.y;
+    }
+    enterInput(input);
+}
+
 void handleEvent(const sf::Event& event) {
     if (runMode == PlayingRun && !viewerEventGoesOn(event)) {
         return;
+    }
+    if (editorOpen) {
+        enterEditorMouseEvent(event);
     }
     if (event.type == sf::Event::Closed) {
         // The window itself closes once the mouse thread has stopped (runMainLoop).
         quitRequested = true;
     }
     if (event.type == sf::Event::KeyPressed) {
-        enterKeyEvent(Input::KeyPress, event.key.code);
+        enterKeyEvent(Input::KeyPress, event.key.code, event.key.control, event.key.shift);
         if (event.key.code == sf::Keyboard::F11) {
             toggleFullscreen();
         }
     }
     handlePadEvent(event);
-    if (event.type == sf::Event::MouseButtonPressed &&
+    if (!editorOpen && event.type == sf::Event::MouseButtonPressed &&
         event.mouseButton.button == sf::Mouse::Left) {
         Input press;
         press.kind = Input::LeftPress;
@@ -94,7 +148,11 @@ void runMainLoop() {
                 // began on; one recorded only hears of a save.
                 if (runMode != PlayingRun) {
                     checkFocus();
-                    reloadChangedLevel();
+                    if (editorOpen) {
+                        serveEditor();
+                    } else {
+                        reloadChangedLevel();
+                    }
                 }
                 present = runDueTicks();
             }

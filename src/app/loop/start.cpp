@@ -79,7 +79,7 @@ static void registerPictures() {
 void startFresh(StartKind kind, const sf::Image* blueprint) {
     // A level an earlier start or a reload was reading is of no use now.
     stopLevelLoad();
-    if (kind == PlayerStart) {
+    if (kind != ScriptedStart) {
         useRealDevices();
         choosePad();
     } else {

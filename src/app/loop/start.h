@@ -7,8 +7,10 @@
 
 // Whose devices the game reads from.
 enum StartKind {
-    PlayerStart,  // the game played: the real devices, the first pad, the mouse thread
-    ScriptedStart // no player: the scripted devices, the clock at 0
+    PlayerStart,   // the game played: the real devices, the first pad, the mouse thread
+    ScriptedStart, // no player: the scripted devices, the clock at 0
+    EditorStart    // the editor and its test-play: the real devices and the first pad, but no
+                   // mouse thread (the editor hears the window's own mouse events)
 };
 
 // Resets every screen's state (title screen, flags, scheduler, demo, pointer, the bot and

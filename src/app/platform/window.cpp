@@ -30,18 +30,19 @@ void placeWindow() {
     // puts the floor and the bot below a 16:9 screen's edge.
     const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
     const int x = std::max(0, (static_cast<int>(desktop.width) - windowWidth) / 2);
-    const int y = std::max(0, (static_cast<int>(desktop.height) - windowHeight) / 2);
+    const int y = std::max(0, (static_cast<int>(desktop.height) - shownHeight) / 2);
     window->setPosition(sf::Vector2i(x, y));
 }
 
 bool fullscreen = false;
+std::string windowTitle = "Kelvane";
 int windowScale = 1;
 std::atomic<unsigned long> shownWindowId{0};
 
 int fittingScale(int wanted, sf::Vector2i workArea) {
     int scale = wanted;
     while (scale > 1 && (windowWidth * scale + frameAllowanceWidth > workArea.x ||
-                         windowHeight * scale + frameAllowanceHeight > workArea.y)) {
+                         shownHeight * scale + frameAllowanceHeight > workArea.y)) {
         --scale;
     }
     return std::max(1, scale);
@@ -105,7 +106,7 @@ static void fitScaleToScreen() {
     const int fitting = fittingScale(windowScale, area);
     if (fitting != windowScale) {
         std::cerr << "kelvane: a window at --scale " << windowScale << " ("
-                  << windowWidth * windowScale << " x " << windowHeight * windowScale
+                  << windowWidth * windowScale << " x " << shownHeight * windowScale
                   << ") does not fit the screen's " << area.x << " x " << area.y
                   << "; playing at --scale " << fitting << "\n";
         windowScale = fitting;
@@ -114,9 +115,9 @@ static void fitScaleToScreen() {
 
 sf::FloatRect pictureArea(sf::Vector2u size) {
     // The largest whole-picture fit, centred; the rest of the window is black bars.
-    const float fit = std::min(float(size.x) / windowWidth, float(size.y) / windowHeight);
+    const float fit = std::min(float(size.x) / windowWidth, float(size.y) / shownHeight);
     const float width = windowWidth * fit / float(size.x);
-    const float height = windowHeight * fit / float(size.y);
+    const float height = shownHeight * fit / float(size.y);
     return sf::FloatRect((1.f - width) / 2.f, (1.f - height) / 2.f, width, height);
 }
 
@@ -124,14 +125,14 @@ sf::FloatRect pictureArea(sf::Vector2u size) {
 // picture scaled into it.
 static void createWindow() {
     if (fullscreen) {
-        window->create(sf::VideoMode::getDesktopMode(), "Kelvane", sf::Style::Fullscreen);
+        window->create(sf::VideoMode::getDesktopMode(), windowTitle, sf::Style::Fullscreen);
     } else {
-        window->create(sf::VideoMode(windowWidth * windowScale, windowHeight * windowScale, 32),
-                       "Kelvane", sf::Style::Close);
+        window->create(sf::VideoMode(windowWidth * windowScale, shownHeight * windowScale, 32),
+                       windowTitle, sf::Style::Close);
         placeWindow();
     }
     shownWindowId = static_cast<unsigned long>(window->getSystemHandle());
-    sf::View view(sf::FloatRect(0.f, 0.f, float(windowWidth), float(windowHeight)));
+    sf::View view(sf::FloatRect(0.f, 0.f, float(windowWidth), float(shownHeight)));
     view.setViewport(pictureArea(window->getSize()));
     window->setView(view);
     window->setFramerateLimit(30);
@@ -165,6 +166,13 @@ void toggleFullscreen() {
     fullscreen = !fullscreen;
     createWindow();
     setWindowIcon(assetPath("block.png"));
+}
+
+void setWindowTitle(const std::string& title) {
+    windowTitle = title;
+    if (window != nullptr) {
+        window->setTitle(title);
+    }
 }
 
 void setWindowIcon(const std::string& path) {

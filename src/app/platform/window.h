@@ -12,7 +12,8 @@
 
 // Whether an X display can be reached at all (SFML aborts the process when it cannot).
 bool displayAvailable();
-// Creates the 1200 x 660 window titled "Kelvane" and makes it the target of all drawing.
+// Creates the window, 1200 x shownHeight, titled windowTitle, and makes it the target of all
+// drawing.
 // Without a display it says so on standard error and returns false, opening nothing.
 bool openWindow();
 // Gives the window the picture at path as its icon; a picture that cannot be read
@@ -21,6 +22,10 @@ void setWindowIcon(const std::string& path);
 // Centres the window on the screen, or puts it at the screen's left or top edge when the
 // screen is smaller than the window.
 void placeWindow();
+// The window's title: "Kelvane", or the editor's file and its state.
+extern std::string windowTitle;
+// Gives the window (and the one F11 makes) this title.
+void setWindowTitle(const std::string& title);
 // The window fills the screen (F11, --fullscreen) instead of being a window.
 extern bool fullscreen;
 // How many times its 1200 x 660 the window is when not full screen (--scale N).

@@ -238,6 +238,12 @@ static RunItem itemOf(const Input& input) {
     case Input::LeftPress:
     case Input::MousePoll:
         break; // never kept: the poll's effects are
+    case Input::ButtonPress:
+    case Input::ButtonRelease:
+    case Input::PointerMove:
+    case Input::PointerLeft:
+    case Input::Wheel:
+        break; // the editor's, which records nothing
     }
     return item;
 }
