@@ -166,8 +166,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(help.err, "");
         EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n", 0), 0u)
             << help.out;
-        for (const char* part : {"--check ", "--preview OUT.png", "--version",
-                                 "Exit status:", "level editor/blueprint.png"}) {
+        for (const char* part :
+             {"--check ", "--preview OUT.png", "--version", "--edit [LEVEL.png]\n",
+              "      --edit   ", "Exit status:", "level editor/blueprint.png"}) {
             EXPECT_NE(help.out.find(part), std::string::npos) << part;
         }
     }

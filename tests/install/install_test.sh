@@ -81,6 +81,14 @@ install_into() { # prefix
     fi
 }
 
+# The value of KEY in the desktop entry FILE's group GROUP, as a desktop reads it: keys of
+# one name in other groups (the actions' Exec lines) do not count.
+desktop_value() { # file group key
+    awk -v group="[$2]" -v key="$3" '
+        /^\[/ { inside = ($0 == group); next }
+        inside && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$1"
+}
+
 # The layout: every file in its place, the data as shipped, the icons real pictures of the
 # right sizes, and the names in the desktop entry and the metadata pointing at each other.
 check_layout() {
@@ -140,8 +148,9 @@ check_layout() {
     # software centre finds the entry by the name the metadata gives.
     before=$failures
     desktop=$prefix/share/applications/$app_id.desktop
-    icon_name=$(sed -n 's/^Icon=//p' "$desktop")
-    program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    icon_name=$(desktop_value "$desktop" "Desktop Entry" Icon)
+    program=$(desktop_value "$desktop" "Desktop Entry" Exec)
+    program=${program%% *}
     [ "$icon_name" = "$app_id" ] || fail "the desktop entry's icon is '$icon_name', not $app_id"
     if [ -z "$program" ] || [ ! -x "$prefix/bin/$program" ]; then
         fail "the desktop entry runs '$program', which is not in bin/"
@@ -154,6 +163,24 @@ check_layout() {
         fail "the metadata has no release $version"
     [ $failures = "$before" ] &&
         pass "the desktop entry and the metadata name $app_id, bin/$program and release $version"
+
+    # The menu's "Edit a level" opens the editor: the entry lists the action, the action
+    # runs `kelvane --edit`, and the installed program knows that option.
+    before=$failures
+    case ";$(desktop_value "$desktop" "Desktop Entry" Actions)" in
+    *";edit;"*) ;;
+    *) fail "the desktop entry's Actions do not list edit" ;;
+    esac
+    action_name=$(desktop_value "$desktop" "Desktop Action edit" Name)
+    action_exec=$(desktop_value "$desktop" "Desktop Action edit" Exec)
+    [ "$action_name" = "Edit a level" ] ||
+        fail "the edit action is named '$action_name', not 'Edit a level'"
+    if [ "$action_exec" != "kelvane --edit" ]; then
+        fail "the edit action runs '$action_exec', not 'kelvane --edit'"
+    elif ! "$prefix/bin/kelvane" --help 2>&1 | grep -qE -- '^ +--edit( |$)'; then
+        fail "the installed kelvane --help does not list --edit"
+    fi
+    [ $failures = "$before" ] && pass "the desktop entry's action '$action_name' runs $action_exec"
 }
 
 # The installed files as the desktop, software centres and man see them.
@@ -207,10 +234,10 @@ check_metadata() {
     MANWIDTH=80 man -l "$page" 2>"$scratch/man.err" | col -b >"$scratch/man.txt"
     [ -s "$scratch/man.err" ] && fail "man -l: $(cat "$scratch/man.err")"
     missing=""
-    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS CONTROLS LEVELS FILES "EXIT STATUS" "SEE ALSO"; do
+    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS CONTROLS EDITOR LEVELS FILES "EXIT STATUS" "SEE ALSO"; do
         grep -qx "$heading" "$scratch/man.txt" || missing="$missing '$heading'"
     done
-    for option in --check --preview --help --version; do
+    for option in --edit --check --preview --help --version; do
         grep -qE -- "^ +(-h, )?$option( |\$)" "$scratch/man.txt" || missing="$missing $option"
     done
     grep -q "Kelvane $version" "$scratch/man.txt" || missing="$missing 'Kelvane $version'"
