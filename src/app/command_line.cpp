@@ -39,8 +39,7 @@ const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]
                           "  or:  kelvane [--fullscreen | --scale N] --replay RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane --verify RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane --check [LEVEL.png]\n"
-                          "  or:  kelvane --preview OUT.png [LEVEL.png]\n"
-                          "  or:  kelvane [--fullscreen | --scale N] --edit [LEVEL.png]\n";
+                          "  or:  kelvane --preview OUT.png [LEVEL.png]\n";
 
 const char* const help =
     "Play Kelvane, a side-scrolling puzzle platformer, or make, check and preview\n"
