@@ -6,6 +6,7 @@
 #include "app/platform/window.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "ui/edit/editor.h"
 #include "world/legend.h"
 #include "world/level.h"
 #include "world/play.h"
@@ -46,6 +47,10 @@ static const struct ScratchCleanup {
 static void resetGameState() {
     removeScratchFolders();
     drawnItems.clear();
+    // The editor is closed: a test that opened it leaves the game's screens to the next.
+    editorOpen = false;
+    testPlaying = false;
+    editRequest = NoEditRequest;
     const sf::Image emptyLevel;
     startFresh(ScriptedStart, &emptyLevel);
 }
