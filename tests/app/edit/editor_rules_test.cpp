@@ -138,6 +138,20 @@ TEST_F(EditorRules, EachToolChangesTheLevelAsOneStepThatUndoesAndRedoes) {
     }
 }
 
+TEST_F(EditorRules, NSnapsANearColourToItsTileAndLeavesOtherColoursAlone) {
+    sf::Image picture = blueprintFromRows(smallLevel);
+    picture.setPixel(2, 21, sf::Color(12, 20, 0));     // near black: meant as a wall
+    picture.setPixel(3, 21, sf::Color(120, 120, 120)); // a maker's grey note: near no tile
+    openEditPicture(picture);
+    resetEditor();
+    enter({mouse(Input::PointerMove, xAt(2), yAt(21)), key(sf::Keyboard::N),
+           mouse(Input::PointerMove, xAt(3), yAt(21)), key(sf::Keyboard::N)});
+    EXPECT_EQ(editPixelAt(2, 21), sf::Color::Black);
+    EXPECT_EQ(editPixelAt(3, 21), sf::Color(120, 120, 120));
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_NE(editNotice.find("No near colour"), std::string::npos) << editNotice;
+}
+
 TEST_F(EditorRules, TheMiddleButtonPicksOnAClickAndDragsTheViewOnAMove) {
     openEditPicture(blueprintFromRows({std::string(60, '.'), std::string(60, '#')}));
     resetEditor();
