@@ -23,8 +23,13 @@ int main(int argc, char** argv) {
     if (jobDone != playTheGame) {
         return jobDone;
     }
+    // The editor runs in the game's loop, in a window of its own.
     if (editorOpen) {
-        return runEditor();
+        if (!openEditor()) {
+            return 1;
+        }
+        runMainLoop();
+        return closeEditor();
     }
     std::string problem;
     if (!recordPath.empty() && !openRunRecording(recordPath, problem)) {

@@ -5,7 +5,6 @@
 
 #include "app/input/devices.h"
 #include "app/input/door.h"
-#include "app/loop/main_loop.h"
 #include "app/loop/start.h"
 #include "app/platform/window.h"
 #include "app/platform/x_errors.h"
@@ -154,10 +153,10 @@ void serveEditor() {
     }
 }
 
-int runEditor() {
+bool openEditor() {
     shownHeight = editorHeight;
     if (!openWindow()) {
-        return 1;
+        return false;
     }
     endGameWhenDisplayGoes();
     // The game's fresh start dresses the window (pictures, font, icon); the editor's own state
@@ -166,7 +165,10 @@ int runEditor() {
     startFresh(EditorStart, &nothing);
     resetEditor();
     updateTitle();
-    runMainLoop();
+    return true;
+}
+
+int closeEditor() {
     if (editUnsaved()) {
         std::string problem;
         if (writeRecoveryCopy(editPath, editImage(), problem)) {

@@ -1,6 +1,7 @@
 // The editor as a program: the blueprint opened before any window (a new one from the shipped
-// template), the editor's window and loop, the requests its rules leave (test-play, save)
-// served between ticks, the window's title, and the unsaved work kept when it closes.
+// template), the editor's window (main runs the game's loop in it), the requests its rules
+// leave (test-play, save) served between ticks, the window's title, and the unsaved work kept
+// when it closes.
 #pragma once
 
 #include <iosfwd>
@@ -15,8 +16,10 @@ extern bool editFileIsNew;
 // such file), before any window: false with the reader's one line on `err` when it cannot be
 // read as a level, or is over the caps.
 bool openEditFile(const std::string& path, const std::string& templatePath, std::ostream& err);
-// Runs the editor in its window until the window is closed; the program's exit status.
-int runEditor();
+// Opens the editor's window on the blueprint opened: false when there is no display.
+bool openEditor();
+// The window has closed: unsaved work is kept in the recovery copy. The program's exit status.
+int closeEditor();
 // Serves the editor's request and watches its test-play; the loop calls it between its
 // events and its ticks.
 void serveEditor();
