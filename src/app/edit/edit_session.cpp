@@ -129,8 +129,8 @@ void offerRecoveryCopy() {
     }
     copyToOffer = false;
     askEditQuestion("Unsaved changes to " + fileName() + " were kept when the editor last closed" +
-                        (foundCopy.olderThanFile ? ", and the file has changed since." : ".") +
-                        " Reopen them?",
+                        (foundCopy.olderThanFile ? ",\nand the file has changed since. Reopen them?"
+                                                 : ".\nReopen them?"),
                     reopenRecoveryCopy, declineRecoveryCopy);
 }
 
@@ -230,7 +230,7 @@ void lookAtEditFile() {
     }
     askedStamp = stamp;
     askEditQuestion("\"" + fileName() + "\" was changed by another program. Load it?" +
-                        (editUnsaved() ? " (Your unsaved changes would go.)" : ""),
+                        (editUnsaved() ? "\n(Your unsaved changes would go.)" : ""),
                     loadChangedFile, keepEditedPicture);
 }
 

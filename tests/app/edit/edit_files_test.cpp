@@ -198,7 +198,7 @@ TEST_P(ChangedOnDisk, AsksOnceAndLoadsOrKeeps) {
     EXPECT_EQ(editQuestion, "");
     passLook();
     const std::string asked = "\"level.png\" was changed by another program. Load it?";
-    EXPECT_EQ(editQuestion, asked + (c.edited ? " (Your unsaved changes would go.)" : ""));
+    EXPECT_EQ(editQuestion, asked + (c.edited ? "\n(Your unsaved changes would go.)" : ""));
     // Nothing but the answer is heard meanwhile.
     clickTile(2, 2);
     EXPECT_TRUE(samePixels(bytesOf(editImage()), edited));
@@ -312,10 +312,10 @@ TEST_P(Recovery, OfferedOnTheNextOpening) {
     }
 
     open();
-    EXPECT_EQ(editQuestion, std::string("Unsaved changes to level.png were kept when the editor "
-                                        "last closed") +
-                                (c.fileChangedSince ? ", and the file has changed since." : ".") +
-                                " Reopen them?");
+    const std::string kept = "Unsaved changes to level.png were kept when the editor last closed";
+    EXPECT_EQ(editQuestion, kept + (c.fileChangedSince
+                                        ? ",\nand the file has changed since. Reopen them?"
+                                        : ".\nReopen them?"));
     press(c.answer);
     const bool reopened = c.answer == sf::Keyboard::Y;
     EXPECT_TRUE(samePixels(bytesOf(editImage()), reopened ? edited : bytesOf(onDisk)));
