@@ -22,6 +22,7 @@ struct PngSink {
     FileInProgress* file;     // null: the bytes stay in memory
     std::string* fileProblem; // why the file could not be written
     bool fileFailed;          // the file was abandoned, `fileProblem` says why
+    PngEffort effort;
     char message[160];
 };
 
@@ -84,6 +85,12 @@ bool encodeIntoSink(const sf::Image& image, png_text* text, PngSink& sink, std::
         return false;
     }
     png_set_write_fn(png, &sink, writeOut, flushNothing);
+    if (sink.effort == QuickPng) {
+        // Each row against the one to its left, and deflate's fastest level: a level's rows of
+        // few colours still shrink to a small file, in a fraction of the time.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    }
     std::vector<png_bytep> rows(image.getSize().y);
     const png_bytep pixels = const_cast<png_bytep>(image.getPixelsPtr());
     for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -116,7 +123,7 @@ bool encodePng(const sf::Image& image, const std::string& keyword, const std::st
     chunk.key = key.data();
     chunk.text = words.data();
     chunk.text_length = words.size();
-    PngSink sink{&bytes, nullptr, &problem, false, {}};
+    PngSink sink{&bytes, nullptr, &problem, false, SmallPng, {}};
     if (!encodeIntoSink(image, &chunk, sink, problem)) {
         bytes.clear();
         return false;
@@ -124,9 +131,10 @@ bool encodePng(const sf::Image& image, const std::string& keyword, const std::st
     return true;
 }
 
-bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem) {
+bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem,
+                   PngEffort effort) {
     std::string batch;
-    PngSink sink{&batch, &file, &problem, false, {}};
+    PngSink sink{&batch, &file, &problem, false, effort, {}};
     if (!encodeIntoSink(image, nullptr, sink, problem) || !drainToFile(sink)) {
         abandonFile(file);
         return false;

@@ -12,11 +12,17 @@
 // before the pixels. False with the reason in `problem`.
 bool encodePng(const sf::Image& image, const std::string& keyword, const std::string& text,
                std::string& bytes, std::string& problem);
+// How hard the encoder works at making the file small.
+enum PngEffort {
+    SmallPng, // a file to keep: the smallest libpng's defaults make
+    QuickPng  // a file that must be written before the program ends: a little larger, soon done
+};
 // Encodes `image` as an 8-bit RGBA PNG into `file` as the bytes are made, its samples exactly
 // as given: no text, and no gamma or colour profile chunk that would let another program shift
 // its colours. False with the reason in `problem`, the file then abandoned; `file` is left open
 // on success, for its writer to finish.
-bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem);
+bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem,
+                   PngEffort effort = SmallPng);
 // Whether `start`, the first bytes of a file, is a PNG whose chunks before its pixels hold
 // a tEXt chunk `keyword` = `text`.
 bool pngCarriesText(const std::string& start, const std::string& keyword, const std::string& text);

@@ -521,6 +521,10 @@ void markEditSaved() {
     savedAt = static_cast<long>(stepsDone);
 }
 
+void markEditUnsaved() {
+    savedAt = -1;
+}
+
 bool editUnsaved() {
     return savedAt != static_cast<long>(stepsDone);
 }

@@ -68,6 +68,10 @@ std::size_t redoSteps();
 std::size_t editHistoryBytes();
 // The picture as it is now counts as saved.
 void markEditSaved();
+// The picture as it is now counts as differing from the file (another program changed the
+// file, or it holds work reopened from elsewhere), whatever undo or redo does, until the next
+// markEditSaved.
+void markEditUnsaved();
 // Whether the picture differs from what was last opened or saved; undo or redo back to that
 // state clears it again.
 bool editUnsaved();

@@ -75,7 +75,8 @@ bool writeRecoveryCopy(const std::string& path, const sf::Image& picture, std::s
     if (!file.temporary.empty() && stat(path.c_str(), &blueprint) == 0) {
         fchmod(file.fd, blueprint.st_mode & 0666);
     }
-    return encodePngInto(picture, file, problem) && finishFile(file, problem);
+    // Written as the editor closes or its display goes: soon done matters more than small.
+    return encodePngInto(picture, file, problem, QuickPng) && finishFile(file, problem);
 }
 
 bool findRecoveryCopy(const std::string& path, RecoveryCopy& copy) {

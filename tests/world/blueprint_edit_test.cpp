@@ -353,4 +353,22 @@ TEST_F(BlueprintEdit, UnsavedFollowsTheSavedPlaceInTheHistory) {
     EXPECT_TRUE(editUnsaved());
 }
 
+// A picture that differs from its file with no step of its own (the file changed under it)
+// stays unsaved whichever way the history moves, until it is saved.
+TEST_F(BlueprintEdit, MarkedUnsavedHoldsThroughUndoAndRedo) {
+    paintTile({0, 0}, BlueprintWall);
+    markEditUnsaved();
+    EXPECT_TRUE(editUnsaved());
+    undoEdit();
+    EXPECT_TRUE(editUnsaved());
+    redoEdit();
+    EXPECT_TRUE(editUnsaved());
+    markEditSaved();
+    EXPECT_FALSE(editUnsaved());
+    markEditUnsaved();
+    paintTile({1, 0}, BlueprintWall);
+    undoEdit();
+    EXPECT_TRUE(editUnsaved());
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "world/live_check.h"
 #include "world/play_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -28,8 +29,16 @@ bool editFileIsNew = false;
 
 namespace {
 
-// The stamp of the file as last opened or saved, to notice another program's change.
+// The stamp of the file as last opened, loaded or saved, or of another program's change the
+// maker chose not to load: a different one is a change not yet asked about.
 FileStamp editFileStamp;
+// The stamp of the change the question on the screen asks about.
+FileStamp askedStamp;
+// When the file was last looked at, on the loop's clock.
+std::int32_t lastFileLookMs = 0;
+// A recovery copy found on opening, waiting for the window to offer it.
+RecoveryCopy foundCopy;
+bool copyToOffer = false;
 // The title the window has now.
 std::string shownTitle;
 
@@ -61,10 +70,81 @@ std::string unplayableReason(const LevelCheck& check) {
     return "";
 }
 
+// The file as another program left it, asked for: the maker's picture gives way to it and the
+// history starts over, the view staying where it was. A file that cannot be read changes
+// nothing but the stamp, so the question waits for its next change.
+void loadChangedFile() {
+    const FileStamp stamp = stampOf(editPath);
+    RgbaPixels pixels;
+    std::string problem;
+    if (!readPngPixels(editPath, pixels, problem)) {
+        editFileStamp = stamp;
+        editFileIsNew = !stamp.exists;
+        markEditUnsaved();
+        showEditNotice(fileName() + " cannot be read (" + problem + "): your picture is kept");
+        return;
+    }
+    const int scroll = editScrollX;
+    openEditPicture(std::move(pixels));
+    editScrollX = std::max(0, std::min(scroll, editScrollLimit()));
+    editFileStamp = stamp;
+    editFileIsNew = false;
+    showEditNotice("Loaded " + fileName() + " as changed on disk");
+}
+
+// The maker keeps their picture over another program's change: it now differs from the
+// file, and that change is not asked about again.
+void keepEditedPicture() {
+    editFileStamp = askedStamp;
+    markEditUnsaved();
+    showEditNotice("Your picture is kept: Ctrl+S writes it over the changed file");
+}
+
+void reopenRecoveryCopy() {
+    RgbaPixels pixels;
+    std::string problem;
+    if (!readPngPixels(foundCopy.path, pixels, problem)) {
+        showEditNotice("The kept changes cannot be read: " + problem);
+        return;
+    }
+    openEditPicture(std::move(pixels));
+    // The reopened work is on no file yet: the title shows it and a close keeps it again.
+    markEditUnsaved();
+    resetEditor();
+    showEditNotice("Unsaved changes reopened: Ctrl+S saves them");
+}
+
+// Declined, the copy stays until the next save: a stray Escape must not be the end of work
+// that is nowhere else, and a maker who meant it writes over it with the first save.
+void declineRecoveryCopy() {
+    showEditNotice("The kept changes stay in \"" +
+                   std::filesystem::path(foundCopy.path).filename().string() +
+                   "\" until the next save");
+}
+
+void offerRecoveryCopy() {
+    if (!copyToOffer) {
+        return;
+    }
+    copyToOffer = false;
+    askEditQuestion("Unsaved changes to " + fileName() + " were kept when the editor last closed" +
+                        (foundCopy.olderThanFile ? ",\nand the file has changed since. Reopen them?"
+                                                 : ".\nReopen them?"),
+                    reopenRecoveryCopy, declineRecoveryCopy);
+}
+
+// A lost display ends the program from Xlib's handler: the work is kept first.
+void keepWorkAsDisplayGoes() {
+    keepUnsavedWork();
+}
+
 } // namespace
 
 bool openEditFile(const std::string& path, const std::string& templatePath, std::ostream& err) {
     editPath = path;
+    // A save cut short by a kill or a power cut leaves its work for the offer below.
+    tidyUnfinishedSaves(path);
+    copyToOffer = findRecoveryCopy(path, foundCopy);
     editFileIsNew = !fileExists(path);
     const std::string source = editFileIsNew ? templatePath : path;
     RgbaPixels pixels;
@@ -127,8 +207,48 @@ bool saveEdit() {
     markEditSaved();
     editFileIsNew = false;
     editFileStamp = saved;
-    removeRecoveryCopy(editPath, problem);
+    if (!removeRecoveryCopy(editPath, problem)) {
+        showEditNotice("Saved " + fileName() + ", but the old kept changes stay: " + problem);
+        return true;
+    }
     showEditNotice("Saved " + fileName());
+    return true;
+}
+
+void lookAtEditFile() {
+    const FileStamp stamp = stampOf(editPath);
+    if (sameStamp(stamp, editFileStamp)) {
+        return;
+    }
+    if (!stamp.exists) {
+        editFileStamp = stamp;
+        editFileIsNew = true;
+        markEditUnsaved();
+        showEditNotice(fileName() + " was removed by another program: Ctrl+S makes it again");
+        return;
+    }
+    askedStamp = stamp;
+    askEditQuestion("\"" + fileName() + "\" was changed by another program. Load it?" +
+                        (editUnsaved() ? "\n(Your unsaved changes would go.)" : ""),
+                    loadChangedFile, keepEditedPicture);
+}
+
+bool keepUnsavedWork() {
+    if (!editorOpen || !editUnsaved()) {
+        return true;
+    }
+    std::string problem;
+    if (!writeRecoveryCopy(editPath, editImage(), problem)) {
+        std::cerr << describeImageProblem(editPath,
+                                          "the unsaved changes could not be kept: " + problem)
+                  << "\n";
+        showEditNotice("Unsaved changes not kept: " + problem);
+        return false;
+    }
+    std::cerr << describeImageProblem(editPath, "the unsaved changes are kept in \"" +
+                                                    recoveryCopyName(editPath) +
+                                                    "\"; kelvane --edit offers them again")
+              << "\n";
     return true;
 }
 
@@ -148,9 +268,31 @@ void serveEditor() {
     } else if (request == SaveRequest) {
         saveEdit();
     }
+    // Another program's change waits for the test-play's end and for the question up to be
+    // answered; the clock is the loop's, so a test plays the timing with the scripted one.
+    if (!testPlaying && editQuestion.empty()) {
+        const std::int32_t now = loopNowMs();
+        if (now - lastFileLookMs >= editFileLookMs) {
+            lastFileLookMs = now;
+            lookAtEditFile();
+        }
+    }
     if (window != nullptr) {
         updateTitle();
     }
+}
+
+void beginEditing() {
+    // The game's fresh start dresses the window (pictures, font, icon); the editor's own state
+    // starts over on the picture opened.
+    const sf::Image nothing;
+    startFresh(devices == ScriptedDevices ? ScriptedStart : EditorStart, &nothing);
+    resetEditor();
+    lastFileLookMs = loopNowMs();
+    if (window != nullptr) {
+        updateTitle();
+    }
+    offerRecoveryCopy();
 }
 
 bool openEditor() {
@@ -159,28 +301,11 @@ bool openEditor() {
         return false;
     }
     endGameWhenDisplayGoes();
-    // The game's fresh start dresses the window (pictures, font, icon); the editor's own state
-    // starts over on the picture opened.
-    const sf::Image nothing;
-    startFresh(EditorStart, &nothing);
-    resetEditor();
-    updateTitle();
+    beforeDisplayLossExit = keepWorkAsDisplayGoes;
+    beginEditing();
     return true;
 }
 
 int closeEditor() {
-    if (editUnsaved()) {
-        std::string problem;
-        if (writeRecoveryCopy(editPath, editImage(), problem)) {
-            std::cerr << describeImageProblem(editPath, "the unsaved changes are kept in \"" +
-                                                            recoveryCopyName(editPath) +
-                                                            "\"; kelvane --edit offers them again")
-                      << "\n";
-        } else {
-            std::cerr << describeImageProblem(editPath, "the unsaved changes are lost: " + problem)
-                      << "\n";
-            return 1;
-        }
-    }
-    return 0;
+    return keepUnsavedWork() ? 0 : 1;
 }

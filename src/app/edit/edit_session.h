@@ -1,11 +1,16 @@
 // The editor as a program: the blueprint opened before any window (a new one from the shipped
-// template), the editor's window (main runs the game's loop in it), the requests its rules
-// leave (test-play, save) served between ticks, the window's title, and the unsaved work kept
-// when it closes.
+// template), the editor's window (main runs the game's loop in it), the requests its rules leave
+// (test-play, save) served between ticks, the window's title, the file watched for another
+// program's change, and the unsaved work kept when it closes and offered again when it opens.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
+
+// How often, in milliseconds of the loop's clock, the editor looks at its file for a change
+// made by another program: a stat a second costs nothing, a question comes soon enough.
+constexpr std::int32_t editFileLookMs = 1000;
 
 // The blueprint file being edited.
 extern std::string editPath;
@@ -14,15 +19,29 @@ extern bool editFileIsNew;
 
 // Opens the blueprint at `path` for editing (the template at `templatePath` when there is no
 // such file), before any window: false with the reader's one line on `err` when it cannot be
-// read as a level, or is over the caps.
+// read as a level, or is over the caps. What saves that never finished left beside it is
+// tidied, and a recovery copy found is offered once the window shows (beginEditing).
 bool openEditFile(const std::string& path, const std::string& templatePath, std::ostream& err);
-// Opens the editor's window on the blueprint opened: false when there is no display.
+// The editor's start in its open window, after openEditFile: the game's fresh start (the
+// scripted devices stay scripted), the editor's state over the picture opened, the title, and
+// the question whether to reopen a recovery copy found.
+void beginEditing();
+// Opens the editor's window on the blueprint opened and begins editing: false when there is no
+// display.
 bool openEditor();
 // The window has closed: unsaved work is kept in the recovery copy. The program's exit status.
 int closeEditor();
-// Serves the editor's request and watches its test-play; the loop calls it between its
-// events and its ticks.
+// Serves the editor's request, watches its test-play and, at most every editFileLookMs and
+// never during a test-play or while a question waits, looks at the file (lookAtEditFile);
+// the loop calls it between its events and its ticks.
 void serveEditor();
+// Compares the file with the stamp it was opened or last saved with: a change by another
+// program asks whether to load it, a removal says so and makes the next save write it again.
+void lookAtEditFile();
+// Writes unsaved changes to the recovery copy, as the editor closes or its display goes:
+// true when there were none or they are kept, false with why on standard error and in a
+// notice.
+bool keepUnsavedWork();
 // Plays the level as it is now from its start, or from a column (Shift+Tab): false, with a
 // notice in the status line, when it cannot be played.
 bool beginTestPlay(bool fromColumn, int column);

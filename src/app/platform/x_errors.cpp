@@ -20,6 +20,8 @@
 // connection, so both can be told the same news.
 static std::atomic<bool> ending{false};
 
+void (*beforeDisplayLossExit)() = nullptr;
+
 // Finishes the recording, says why the game ends and ends it, running no destructor.
 [[noreturn]] static void endGame(const std::string& why) {
     if (ending.exchange(true)) {
@@ -34,6 +36,10 @@ static std::atomic<bool> ending{false};
     finishRecording();
     std::cout.flush();
     std::cerr << "kelvane: " << why << "\n" << std::flush;
+    if (beforeDisplayLossExit != nullptr) {
+        beforeDisplayLossExit();
+        std::cerr << std::flush;
+    }
     _exit(1);
 }
 

@@ -10,6 +10,8 @@
 #include "world/live_check.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,8 @@ const sf::Color extraStart(0, 0, 255, 150);
 const sf::Color problemMark(255, 0, 255);
 const sf::Color textColour(235, 235, 235);
 constexpr unsigned statusTextSize = 16;
+// The height of a line of a question's 18-pixel text.
+constexpr int questionLineStep = 24;
 
 // The window x of a column's left edge.
 int xOf(int column) {
@@ -253,17 +257,28 @@ void drawBar(const LevelCheck& check) {
     }
 }
 
-// A question waits: a panel over the level, as the pause panel stands over play.
+// A question waits: a panel over the level, as the pause panel stands over play, a line of it
+// for each line of the question, each centred.
 void drawQuestion() {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = editQuestion.find('\n', from)) != std::string::npos;
+         from = end + 1) {
+        lines.push_back(editQuestion.substr(from, end - from));
+    }
+    lines.push_back(editQuestion.substr(from));
+    const int extra = static_cast<int>(lines.size() - 1) * questionLineStep;
     drawColor = sf::Color(60, 60, 60, 235);
-    fillRect(200, 240, 800, 110);
+    fillRect(200, 240, 800, 110 + extra);
     drawColor = sf::Color(0, 0, 0, 255);
-    drawOutline(200, 240, 800.f, 110.f);
-    Label line(editQuestion, 600, 260);
-    line.text.setCharacterSize(18);
-    line.color = textColour;
-    line.drawAt(-1, 0);
-    Label keys("Y: yes      N: no", 600, 305);
+    drawOutline(200, 240, 800.f, 110.f + extra);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Label line(lines[i], 600, 260 + static_cast<int>(i) * questionLineStep);
+        line.text.setCharacterSize(18);
+        line.color = textColour;
+        line.drawAt(-1, 0);
+    }
+    Label keys("Y: yes      N: no", 600, 305 + extra);
     keys.text.setCharacterSize(18);
     keys.color = sf::Color(255, 220, 0);
     keys.drawAt(-1, 0);
