@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -55,12 +56,18 @@ sf::Image testPlayPicture(const RgbaView& picture, const TilePlace* start) {
         start->row < 0 || start->row >= levelRowsOf(picture)) {
         return image;
     }
-    // The level's rows lie first, one after another; most pixels fail the blue test at once.
+    // The level's rows lie first, one after another. A pixel is read as a start on the start's
+    // exact colour with any alpha but none (blueprintTileOf): one compare of four bytes.
+    const unsigned char rgbBytes[4] = {0xff, 0xff, 0xff, 0};
+    const unsigned char startBytes[4] = {startColor.r, startColor.g, startColor.b, 0};
+    std::uint32_t rgbMask, startRgb;
+    std::memcpy(&rgbMask, rgbBytes, 4);
+    std::memcpy(&startRgb, startBytes, 4);
     const std::size_t pixels = std::size_t(levelRowsOf(picture)) * picture.width;
-    const unsigned char* p = picture.bytes;
-    for (std::size_t i = 0; i < pixels; ++i, p += 4) {
-        if (p[2] == startColor.b &&
-            blueprintTileOf(sf::Color(p[0], p[1], p[2], p[3])) == BlueprintStart) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t value;
+        std::memcpy(&value, picture.bytes + i * 4, 4);
+        if ((value & rgbMask) == startRgb && (value & ~rgbMask) != 0) {
             image.setPixel(unsigned(i % picture.width), unsigned(i / picture.width), emptyColor);
         }
     }
