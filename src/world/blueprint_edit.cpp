@@ -199,7 +199,7 @@ void putColumn(int column, const unsigned char* pixels) {
         }
     }
     moveStartPlaces(column, 1, width);
-    liveCheckColumnInserted(column);
+    liveCheckColumnInserted(column, editView());
     if (pixels != nullptr) {
         for (int r = 0; r < levelRowsShown(); ++r) {
             const std::uint32_t index = indexOf({column, r});
@@ -240,7 +240,7 @@ void takeColumn(unsigned column, std::vector<unsigned char>* pixels) {
     }
     editPicture.width = width - 1;
     moveStartPlaces(static_cast<int>(column), -1, width);
-    liveCheckColumnDeleted(static_cast<int>(column));
+    liveCheckColumnDeleted(static_cast<int>(column), editView());
 }
 
 std::size_t bytesOf(const EditStep& step) {

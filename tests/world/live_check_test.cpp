@@ -138,23 +138,84 @@ const std::vector<Edit> edits = {
      }},
 };
 
+// Opens the picture, makes each edit, undoes them all and redoes them all, the live findings
+// held against a fresh check at every step.
+void expectFreshThroughout(const sf::Image& picture, const std::vector<Edit>& steps) {
+    openEditPicture(picture);
+    expectLiveIsFresh("opening");
+    for (const Edit& edit : steps) {
+        edit.apply();
+        expectLiveIsFresh(edit.name);
+    }
+    while (undoEdit()) {
+        expectLiveIsFresh("an undo, " + std::to_string(redoSteps()) + " undone");
+    }
+    while (redoEdit()) {
+        expectLiveIsFresh("a redo, " + std::to_string(redoSteps()) + " left");
+    }
+    ASSERT_EQ(undoSteps(), steps.size());
+}
+
 TEST(LiveCheck, EveryEditUndoAndRedoLeavesTheFreshCheck) {
     for (unsigned height : {unsigned(levelRows) + 2, 6u}) {
         SCOPED_TRACE("a picture of " + std::to_string(height) + " rows");
-        openEditPicture(messyPicture(height));
-        expectLiveIsFresh("opening");
-        for (const Edit& edit : edits) {
-            edit.apply();
-            expectLiveIsFresh(edit.name);
-        }
-        while (undoEdit()) {
-            expectLiveIsFresh("an undo, " + std::to_string(redoSteps()) + " undone");
-        }
-        while (redoEdit()) {
-            expectLiveIsFresh("a redo, " + std::to_string(redoSteps()) + " left");
-        }
-        ASSERT_EQ(undoSteps(), edits.size());
+        expectFreshThroughout(messyPicture(height), edits);
     }
+}
+
+// What is worded by its first or last pixel, three or more pixels of each, in an order across
+// the rows that is not their order down the columns: the note, the near wall (one in the last
+// column), partly transparent pixels (one of them a note), four starts.
+sf::Image scatteredPicture() {
+    return paint(
+        10, levelRows,
+        join({run(0, 9, 21, wallColor),
+              {{8, 20, goalColor}},
+              {{5, 0, note}, {2, 1, note}, {8, 1, note}, {1, 3, note}, {6, 4, note}},
+              {{7, 0, nearWall}, {0, 2, nearWall}, {3, 2, nearWall}, {9, 4, nearWall}},
+              {{4, 0, sf::Color(255, 255, 255, 40)},
+               {3, 1, faintWall},
+               {0, 3, sf::Color(250, 250, 250, 200)},
+               {7, 5, sf::Color(note.r, note.g, note.b, 90)}},
+              {{1, 0, startColor}, {9, 1, startColor}, {6, 2, startColor}, {2, 5, startColor}}}));
+}
+
+// Ends painted over one at a time, then several in one stroke with columns deleted and
+// inserted before the findings are read: the column of a gone end, and columns before them.
+const std::vector<Edit> endEdits = {
+    {"the note's first painted over",
+     [] {
+         paintTile({5, 0}, BlueprintWall);
+     }},
+    {"the first partly transparent pixel erased",
+     [] {
+         paintTile({4, 0}, BlueprintEmpty);
+     }},
+    {"the start that counts erased",
+     [] {
+         paintTile({2, 5}, BlueprintEmpty);
+     }},
+    {"the column of the note's new first deleted", [] { deleteColumn(2); }},
+    {"ends erased around columns deleted and inserted, in one stroke",
+     [] {
+         beginEditStep();
+         paintTile({6, 0}, BlueprintEmpty); // the near wall's first
+         paintTile({5, 2}, BlueprintEmpty); // the start that counts
+         deleteColumn(6);                   // the last note and partly transparent pixel
+         insertColumn(1);
+         paintRectangle({0, 1}, {3, 1}, BlueprintEmpty); // the first partly transparent one
+         paintTile({2, 3}, BlueprintBlock);              // the note's first but one
+         endEditStep();
+     }},
+    {"a start painted, every other start cleared",
+     [] {
+         paintTile({4, 6}, BlueprintStart);
+     }},
+    {"the last column deleted with its near pixel", [] { deleteColumn(8); }},
+};
+
+TEST(LiveCheck, FirstAndLastPlacesFoundAgainAfterTheyArePaintedOver) {
+    expectFreshThroughout(scatteredPicture(), endEdits);
 }
 
 TEST(LiveCheck, AnEmptyPictureAndALevelTooLargeToPlay) {
