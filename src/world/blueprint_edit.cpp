@@ -16,6 +16,7 @@
 RgbaPixels editPicture;
 std::size_t editHistoryLimit = 256u * 1024 * 1024;
 bool editHistoryTrimmed = false;
+std::uint64_t editChanges = 0;
 
 namespace {
 
@@ -105,6 +106,7 @@ bool countsAsStart(std::uint32_t index, std::uint32_t value) {
 // Every pixel write goes through here, so neither the start places nor the live findings ever
 // go stale.
 void writePixel(std::uint32_t index, std::uint32_t value) {
+    ++editChanges;
     const std::uint32_t before = pixelValue(index);
     const bool wasStart = countsAsStart(index, before);
     const bool isStart = countsAsStart(index, value);
@@ -174,6 +176,7 @@ void spreadRows(const unsigned char* from, unsigned char* to, unsigned width, un
 
 // Inserts a column at `column`, its pixels top to bottom (null: opaque white).
 void putColumn(int column, const unsigned char* pixels) {
+    ++editChanges;
     const unsigned width = editPicture.width;
     const unsigned height = editPicture.height;
     const std::size_t needed = std::size_t{width + 1} * height * 4;
@@ -215,6 +218,7 @@ void putColumn(int column, const unsigned char* pixels) {
 // Deletes the column at `column`, its pixels kept in `pixels` when given; from the first row
 // down, each row moves left over the gap.
 void takeColumn(unsigned column, std::vector<unsigned char>* pixels) {
+    ++editChanges;
     const unsigned width = editPicture.width;
     const unsigned height = editPicture.height;
     unsigned char* bytes = editPicture.bytes.get();
@@ -319,6 +323,7 @@ template <typename Visit> void walkClipped(int from, int to, int low, int high, 
 } // namespace
 
 void openEditPicture(RgbaPixels pixels) {
+    ++editChanges;
     editPicture = std::move(pixels);
     capacityBytes = std::size_t{editPicture.width} * editPicture.height * 4;
     forgetHistory();

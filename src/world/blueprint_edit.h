@@ -22,6 +22,9 @@ struct TilePlace {
 extern RgbaPixels editPicture;
 // The most bytes the history holds; past it the oldest steps are dropped.
 extern std::size_t editHistoryLimit;
+// Counts every change to the picture (a pixel, a column, another picture opened), so what is
+// worked out from it (the status line's findings) is worked out again only when it changes.
+extern std::uint64_t editChanges;
 // Steps were dropped from the history since the picture was opened: undo cannot go back to it.
 extern bool editHistoryTrimmed;
 

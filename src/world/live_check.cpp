@@ -398,6 +398,23 @@ void liveCheckColumnDeleted(int column, const RgbaView& view) {
 }
 
 LevelCheck liveCheck() {
+    std::size_t leftOut = 0;
+    return liveCheck(SIZE_MAX, leftOut);
+}
+
+// Keeps the first `limit` colours in scan order, sorted; the rest are only counted.
+static void keepFirst(std::vector<StrayColour>& colours, std::size_t limit, std::size_t& leftOut) {
+    if (colours.size() > limit) {
+        std::nth_element(colours.begin(), colours.begin() + static_cast<long>(limit), colours.end(),
+                         firstInScanOrder);
+        leftOut += colours.size() - limit;
+        colours.resize(limit);
+    }
+    std::sort(colours.begin(), colours.end(), firstInScanOrder);
+}
+
+LevelCheck liveCheck(std::size_t colourLimit, std::size_t& leftOut) {
+    leftOut = 0;
     findStrayFirsts();
     findFirst(translucent, [](const unsigned char* p) { return p[3] > 0 && p[3] < 255; });
     const PlaceKey counting = countingStart();
@@ -431,8 +448,8 @@ LevelCheck liveCheck() {
                                  columnOf(stray.ends.first), rowOf(stray.ends.first)};
         (readBlueprintPixel(colour).near ? found.near : found.other).push_back(worded);
     }
-    std::sort(found.near.begin(), found.near.end(), firstInScanOrder);
-    std::sort(found.other.begin(), found.other.end(), firstInScanOrder);
+    keepFirst(found.near, colourLimit, leftOut);
+    keepFirst(found.other, colourLimit, leftOut);
     if (translucent.count > 0) {
         found.translucent = static_cast<int>(translucent.count);
         found.translucentColumn = columnOf(translucent.first);

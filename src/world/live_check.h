@@ -8,6 +8,7 @@
 #include "world/level_check.h"
 
 #include <SFML/Graphics/Color.hpp>
+#include <cstddef>
 #include <vector>
 
 // What a marked tile is wrong with, as the checker finds it (see pixelHasProblem).
@@ -41,5 +42,9 @@ void liveCheckColumnDeleted(int column, const RgbaView& picture);
 // The findings now, as checkBlueprint words them for the same picture; the summary counts
 // everything but lists no tracks.
 LevelCheck liveCheck();
+// The same with at most `colourLimit` colours of each kind worded (near colours, other colours:
+// the first in scan order), for a picture painted elsewhere with a million shades;
+// `leftOut` is how many colours' lines were not.
+LevelCheck liveCheck(std::size_t colourLimit, std::size_t& leftOut);
 // The marks of the columns first to last, column by column, each top down.
 std::vector<LiveMark> liveMarks(int firstColumn, int lastColumn);

@@ -276,3 +276,40 @@ TEST(LiveCheck, MarksOfAColumnRange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LiveCheck, ALimitWordsTheFirstColoursOfEachKindAndCountsTheRest) {
+    // Five other colours and two near ones, in places whose scan order differs from their
+    // columns' order: a limit of two keeps the first two of each kind, in scan order.
+    std::vector<TilePixel> pixels = run(0, 9, levelRows - 1, wallColor);
+    for (unsigned i = 0; i < 5; ++i) {
+        pixels.push_back({9 - 2 * i, i % 3, sf::Color(200, 100, sf::Uint8(10 * i))});
+    }
+    pixels.push_back({8, 4, sf::Color(10, 10, 10)});
+    pixels.push_back({1, 5, sf::Color(0, 240, 0)});
+    openEditPicture(paint(10, levelRows, pixels));
+    const LevelCheck whole = liveCheck();
+    std::size_t leftOut = 99;
+    const LevelCheck brief = liveCheck(2, leftOut);
+    EXPECT_EQ(leftOut, 3u); // three other colours; both near ones fit
+    ASSERT_EQ(brief.problems.size() + leftOut, whole.problems.size());
+    // The whole list's lines in order, with the three left out missing from the end of the
+    // other colours' lines.
+    std::vector<std::string> wholeLines, briefLines;
+    for (const LevelProblem& p : whole.problems) {
+        wholeLines.push_back(p.text);
+    }
+    for (const LevelProblem& p : brief.problems) {
+        briefLines.push_back(p.text);
+    }
+    const auto firstOther = std::find_if(wholeLines.begin(), wholeLines.end(), [](const auto& l) {
+        return l.rfind("other colour", 0) == 0;
+    });
+    ASSERT_NE(firstOther, wholeLines.end());
+    std::vector<std::string> expected(wholeLines.begin(), firstOther + 2);
+    expected.insert(expected.end(), firstOther + 5, wholeLines.end());
+    EXPECT_EQ(briefLines, expected);
+}
+
+} // namespace

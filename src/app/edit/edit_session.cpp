@@ -17,6 +17,7 @@
 #include "world/level_check.h"
 #include "world/live_check.h"
 #include "world/play_state.h"
+#include "world/test_play.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,8 +61,8 @@ void updateTitle() {
 }
 
 // A level the game would refuse to start is not test-played: the notice says what to mend.
-std::string unplayableReason(const LevelCheck& check) {
-    if (check.summary.starts == 0) {
+std::string unplayableReason(const LevelCheck& check, bool fromColumn) {
+    if (check.summary.starts == 0 && !fromColumn) {
         return "No start to play from: paint one (key 5)";
     }
     if (tooLargeToPlay(check.summary)) {
@@ -164,19 +165,23 @@ std::string editorTitle() {
 }
 
 bool beginTestPlay(bool fromColumn, int column) {
-    const std::string refused = unplayableReason(liveCheck());
+    // The summary is all it needs: no colour is worded.
+    std::size_t coloursLeftOut = 0;
+    const std::string refused = unplayableReason(liveCheck(0, coloursLeftOut), fromColumn);
     if (!refused.empty()) {
         showEditNotice(refused);
         return false;
     }
-    if (fromColumn) {
-        (void)column;
-        showEditNotice("Playing from a column is not ready yet");
+    TilePlace stand;
+    if (fromColumn && !columnStandPlace(editView(), column, stand)) {
+        showEditNotice("Nothing to stand on in column " + std::to_string(column) +
+                       ": no wall or crate there with two free tiles above it");
         return false;
     }
-    // The game's own fresh start on the picture as it is now, then the very key that starts
+    // The game's own fresh start on the picture as it is now (its start moved to the column
+    // for Shift+Tab, so a damage brings the bot back there), then the very key that starts
     // play from the title screen, through the door.
-    const sf::Image picture = editImage();
+    const sf::Image picture = testPlayPicture(editView(), fromColumn ? &stand : nullptr);
     testPlaying = true;
     startFresh(devices == ScriptedDevices ? ScriptedStart : EditorStart, &picture);
     Input space;

@@ -15,6 +15,13 @@
 
 namespace {
 
+// The findings on the picture as it was at change checkedAt (see editChanges), the colours' lines
+// they leave out, and the status line's words on them.
+std::uint64_t checkedAt = ~std::uint64_t{0};
+LevelCheck check;
+std::size_t leftOut = 0;
+std::string findings;
+
 const sf::Color barFill(45, 45, 50);
 const sf::Color gridLine(0, 0, 0, 28);
 const sf::Color goalFill(0, 255, 0, 170);
@@ -250,7 +257,6 @@ void drawBar(const LevelCheck& check) {
     if (!editNotice.empty()) {
         text(editNotice, x, windowHeight + 32, sf::Color(255, 220, 0));
     } else {
-        const std::string findings = findingsText(check);
         text(findings.empty() ? "No problems: the level can be played" : findings, x,
              windowHeight + 32,
              findings.empty() ? sf::Color(140, 230, 140) : sf::Color(255, 140, 255));
@@ -286,19 +292,26 @@ void drawQuestion() {
 
 } // namespace
 
-std::string findingsText(const LevelCheck& check) {
+std::string findingsText(const LevelCheck& check, std::size_t leftOut) {
     if (check.problems.empty()) {
         return "";
     }
     std::string words = check.problems.front().text;
-    if (check.problems.size() > 1) {
-        words += "   (and " + std::to_string(check.problems.size() - 1) + " more)";
+    const std::size_t more = check.problems.size() - 1 + leftOut;
+    if (more > 0) {
+        words += "   (and " + std::to_string(more) + " more)";
     }
     return words;
 }
 
 void drawEditor() {
-    const LevelCheck check = liveCheck();
+    // The findings are worked out again only when the picture has changed, and with a few
+    // colours worded: a picture painted elsewhere may hold millions of shades.
+    if (checkedAt != editChanges) {
+        checkedAt = editChanges;
+        check = liveCheck(shownProblemLimit, leftOut);
+        findings = findingsText(check, leftOut);
+    }
     drawLevel(check.summary);
     drawPointer();
     drawBar(check);

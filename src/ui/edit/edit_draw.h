@@ -5,12 +5,13 @@
 
 #include "world/level_check.h"
 
+#include <cstddef>
 #include <string>
 
 // The tick's drawing of the editor, through the drawing seam.
 void drawEditor();
 // The bar beneath a test-play: what the keys do there.
 void drawTestPlayBar();
-// The status line's words on what is wrong: the first problem of `check`, and how many more;
-// "" for a level with nothing wrong.
-std::string findingsText(const LevelCheck& check);
+// The status line's words on what is wrong: the first problem of `check`, and how many more
+// (`leftOut` colours' lines among them); "" for a level with nothing wrong.
+std::string findingsText(const LevelCheck& check, std::size_t leftOut);

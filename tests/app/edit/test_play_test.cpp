@@ -6,6 +6,7 @@
 #include "app/loop/headless.h"
 #include "app/loop/start.h"
 #include "common/state.h"
+#include "player/player.h"
 #include "support/harness.h"
 #include "ui/edit/editor.h"
 #include "world/blueprint_edit.h"
@@ -126,6 +127,58 @@ TEST(TestPlay, TabAgainReturnsAndALevelWithoutAStartIsNotPlayed) {
     serveEditor();
     EXPECT_FALSE(testPlaying);
     EXPECT_NE(editNotice.find("No start"), std::string::npos) << editNotice;
+    resetWithoutWindow();
+}
+
+Input pointerAt(int x, int y) {
+    Input input;
+    input.kind = Input::PointerMove;
+    input.x = x;
+    input.y = y;
+    return input;
+}
+
+TEST(TestPlay, ShiftTabStandsTheBotOnTheColumnUnderThePointer) {
+    openShippedLevelInEditor();
+    const LevelSummary before = liveCheck().summary;
+    // The first column right of the start's with nothing in it (a pit), and one with a floor.
+    int pit = -1;
+    for (int column = before.startColumn; pit < 0 && column < before.columns; ++column) {
+        bool empty = true;
+        for (int row = 0; row < levelRows; ++row) {
+            empty = empty && pickTile({column, row}) == BlueprintEmpty;
+        }
+        pit = empty ? column : -1;
+    }
+    ASSERT_GE(pit, 0);
+    const int floor = before.startColumn + 3;
+
+    editScrollX = (pit - 10) * tileSize; // the pit in view
+    enterInput(pointerAt((pit * tileSize - editScrollX) + 5, 300));
+    enterInput(keyPress(sf::Keyboard::Tab, true));
+    serveEditor();
+    EXPECT_FALSE(testPlaying);
+    EXPECT_NE(editNotice.find("Nothing to stand on in column " + std::to_string(pit)),
+              std::string::npos)
+        << editNotice;
+
+    editScrollX = 0;
+    enterInput(pointerAt(floor * tileSize + 5, 100));
+    enterInput(keyPress(sf::Keyboard::Tab, true));
+    serveEditor();
+    ASSERT_TRUE(testPlaying);
+    // The bot stands in that column (play keeps it 210 pixels from the view's left edge), its
+    // feet on a wall or a crate.
+    EXPECT_EQ(player.x - scrollX, floor * tileSize);
+    const int feetRow = static_cast<int>(player.y) / tileSize + 2;
+    const BlueprintTile under = pickTile({floor, feetRow});
+    EXPECT_TRUE(under == BlueprintWall || under == BlueprintBlock) << feetRow;
+    // The blueprint's own start has not moved.
+    enterInput(keyPress(sf::Keyboard::Tab));
+    serveEditor();
+    EXPECT_EQ(liveCheck().summary.startColumn, before.startColumn);
+    EXPECT_EQ(liveCheck().summary.startRow, before.startRow);
+    EXPECT_FALSE(editUnsaved());
     resetWithoutWindow();
 }
 
