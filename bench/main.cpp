@@ -2,7 +2,8 @@
 // the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
 // show, whether the real game keeps its pace, rests between its ticks and answers a close
 // request at once, also on a level of two million walls, and what the level editor's edits and
-// their undo cost on the widest level. A table for each part, then the goal lines.
+// their undo cost on the widest level, and its window's ticks there. A table for each part, then
+// the goal lines.
 #include "editing.h"
 #include "editor_ticks.h"
 #include "in_process.h"
