@@ -16,9 +16,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// Opaque white with a floor of walls, `columns` by the level's rows.
 bool openWideLevel(unsigned columns, std::string& error) {
     RgbaPixels pixels;
     pixels.width = columns;
@@ -37,6 +34,8 @@ bool openWideLevel(unsigned columns, std::string& error) {
     openEditPicture(std::move(pixels));
     return true;
 }
+
+namespace {
 
 // A wandering drag through the middle of the level: segments of a few tiles each, up and
 // down the rows, walls painted over the empty tiles and the floor alike.

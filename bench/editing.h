@@ -27,6 +27,10 @@ struct EditCosts {
     double openCheckMs = -1;  // the live findings made from the whole level, as on opening
 };
 
+// Opens for editing a level of opaque white with a floor of walls along its bottom row,
+// `columns` by the level's rows; false with `error` when there is no memory for it.
+bool openWideLevel(unsigned columns, std::string& error);
+
 // Times the operations BENCH_REPEATS times over; false with `error` when the level cannot be
 // made. The picture is let go afterwards.
 bool timeEditing(EditCosts& costs, std::string& error);

@@ -2,8 +2,10 @@
 // the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
 // show, whether the real game keeps its pace, rests between its ticks and answers a close
 // request at once, also on a level of two million walls, and what the level editor's edits and
-// their undo cost on the widest level. A table for each part, then the goal lines.
+// their undo cost on the widest level, and its window's ticks there. A table for each part, then
+// the goal lines.
 #include "editing.h"
+#include "editor_ticks.h"
 #include "in_process.h"
 #include "levels.h"
 #include "loading.h"
@@ -12,6 +14,7 @@
 
 #include "common/state.h"
 #include "driver/game_driver.h"
+#include "ui/edit/editor.h"
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -408,6 +411,42 @@ void printEditGoal(const EditCosts& costs) {
               costs.strokeMs >= 0 && pass);
 }
 
+void printEditorTable(const EditorTicks& editor, const std::string& error) {
+    std::printf("\n%-7s %7s | %8s %8s | %6s %6s %6s | %6s %6s %6s | %6s %6s %6s\n", "editor",
+                "columns", "save ms", "open ms", "paint", "real", "worst", "scroll", "real",
+                "worst", "undo", "real", "worst");
+    std::printf("%-7s %7d | %8s %8s", "", editor.columns, number(editor.saveMs, 0).c_str(),
+                number(editor.openMs, 0).c_str());
+    for (const EditorPhase* phase : {&editor.paint, &editor.scroll, &editor.undo}) {
+        std::printf(" | %6s %6s %6s", number(phase->cpuMs, 2).c_str(),
+                    number(phase->meanMs, 2).c_str(), number(phase->worstMs, 2).c_str());
+    }
+    std::printf("\neditor: the level editor in its %d x %d window on the widest level, its input "
+                "through the door on the game's %d ms rhythm, one run: paint, scroll, undo: CPU ms "
+                "per tick (the whole process), then real ms of a tick with its display, mean and "
+                "worst; paint: %d ticks of drags, scroll: %d ticks of Right held, End, Home and "
+                "the wheel, undo: %d ticks of Ctrl+Z and Ctrl+Y, a stroke each; save ms: Ctrl+S "
+                "writing the level, open ms: --edit reading it back\n",
+                windowWidth, editorHeight, tickSlotMs, editor.paint.ticks, editor.scroll.ticks,
+                editor.undo.ticks);
+    if (!error.empty()) {
+        std::printf("editor: %s\n", error.c_str());
+    }
+}
+
+// Every editor tick, the slowest too, fits in the game's tick.
+void printEditorGoal(const EditorTicks& editor) {
+    std::string items;
+    bool pass = true;
+    for (const auto& [name, phase] :
+         {std::make_pair("paint", &editor.paint), std::make_pair("scroll", &editor.scroll),
+          std::make_pair("undo", &editor.undo)}) {
+        items += std::string("  ") + name + " " + number(phase->worstMs, 1) + " ms";
+        pass &= phase->worstMs >= 0 && phase->worstMs < tickSlotMs;
+    }
+    printGoal("(i) the editor's slowest tick on the widest level, under a tick", items, pass);
+}
+
 // The load row of each level: the in-process loads first, each in a child forked before the
 // bench opens any window, then the real game closed while it loads and reloads.
 std::vector<LoadResult> measureLoads(const std::vector<BenchLevel>& levels) {
@@ -567,15 +606,24 @@ int runBench(const std::string& scratch) {
 
     // The edit row needs neither a window nor the levels on disk: measured first, while the
     // bench's memory is its least.
+    const std::string editLoadBefore = loadAverage();
     progress("edit");
     EditCosts edit;
     std::string editError;
     timeEditing(edit, editError);
-    // BENCH_EDIT_ONLY=1: the edit row alone, seconds rather than minutes.
+    // The editor's window on the same level, before the levels on disk take their memory.
+    progress("editor");
+    EditorTicks editor;
+    std::string editorError;
+    timeEditorTicks(scratch, KELVANE_SOURCE_DIR, editor, editorError);
+    // BENCH_EDIT_ONLY=1: the edit rows alone, seconds rather than minutes.
     if (readSetting("BENCH_EDIT_ONLY", 0, 0) != 0) {
         printEditTable(edit, editError);
-        std::printf("\n");
+        printEditorTable(editor, editorError);
+        std::printf("load average over 1 minute: %s at the start, %s at the end\n\n",
+                    editLoadBefore.c_str(), loadAverage().c_str());
         printEditGoal(edit);
+        printEditorGoal(editor);
         XCloseDisplay(keepServer);
         return 0;
     }
@@ -636,9 +684,11 @@ int runBench(const std::string& scratch) {
                 loadBefore.c_str(), loadAverage().c_str());
     printLoadTable(loads);
     printEditTable(edit, editError);
+    printEditorTable(editor, editorError);
     printGoals(results);
     printLoadGoals(loads);
     printEditGoal(edit);
+    printEditorGoal(editor);
     XCloseDisplay(keepServer);
     return 0;
 }

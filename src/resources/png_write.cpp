@@ -58,6 +58,9 @@ bool encodeRows(png_structp png, png_infop info, const sf::Image& image, png_byt
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
+    // libpng writes nothing over a million pixels wide unless told; the game reads levels of
+    // twice that, and an edited one must save.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(png, info, image.getSize().x, image.getSize().y, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (text != nullptr) {

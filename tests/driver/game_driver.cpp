@@ -35,7 +35,25 @@ const Millis exitPollGap(1);
 const Millis stopGrace(2000);
 const Millis focusTimeout(3000);
 const Millis pointerTimeout(2000);
-const char* const gameTitle = "Kelvane";
+const std::string gameTitle = "Kelvane";
+// The editor's window is titled after its file: "NAME.png - Kelvane", "NAME.png* - Kelvane".
+const std::string editorTitleEnd = " - " + gameTitle;
+
+bool isGameTitle(const std::string& title) {
+    return title == gameTitle || (title.size() > editorTitleEnd.size() &&
+                                  title.compare(title.size() - editorTitleEnd.size(),
+                                                editorTitleEnd.size(), editorTitleEnd) == 0);
+}
+
+std::string titleOf(Display* display, Window window) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) == 0 || name == nullptr) {
+        return "";
+    }
+    const std::string title = name;
+    XFree(name);
+    return title;
+}
 
 // Windows of other programs, and the game's own in a crash, may vanish between two
 // requests; such errors are not the driver's.
@@ -497,18 +515,17 @@ bool findWindow(Game& game, Millis timeout, std::string& why) {
     while (true) {
         std::string seen;
         for (Window candidate : topLevelWindows(game.display)) {
-            char* name = nullptr;
-            if (game.earlierWindows.count(candidate) > 0 ||
-                XFetchName(game.display, candidate, &name) == 0 || name == nullptr) {
+            const std::string title = game.earlierWindows.count(candidate) > 0
+                                          ? std::string()
+                                          : titleOf(game.display, candidate);
+            if (title.empty()) {
                 continue;
             }
-            const std::string title = name;
-            XFree(name);
             seen += " \"" + title + "\"";
             // Other programs open windows with the same title on this display; the library
             // sets no _NET_WM_PID without a window manager, so that check is a bonus.
             const long owner = windowPid(game.display, candidate);
-            if (title == gameTitle && (owner < 0 || owner == game.pid) &&
+            if (isGameTitle(title) && (owner < 0 || owner == game.pid) &&
                 viewable(game.display, candidate)) {
                 game.window = candidate;
                 return true;
@@ -521,7 +538,7 @@ bool findWindow(Game& game, Millis timeout, std::string& why) {
             return false;
         }
         if (Clock::now() > until) {
-            why = "no viewable window titled \"" + std::string(gameTitle) + "\" within " +
+            why = "no viewable window titled \"" + gameTitle + "\" within " +
                   milliseconds(timeout) +
                   "; titled windows seen:" + (seen.empty() ? " none" : seen);
             return false;
@@ -556,6 +573,10 @@ bool waitForFirstFrame(Game& game, Millis timeout, std::string& why) {
         }
         std::this_thread::sleep_for(pollGap);
     }
+}
+
+std::string windowTitle(const Game& game) {
+    return game.display == nullptr || game.window == 0 ? "" : titleOf(game.display, game.window);
 }
 
 WindowSize windowSize(const Game& game) {

@@ -112,8 +112,11 @@ void letGo(Game& game);
 // What the end of a Game does, done now.
 void stop(Game& game);
 
-// Waits until a viewable top-level window titled "Kelvane" of this game exists.
+// Waits until a viewable top-level window of this game exists: titled "Kelvane", or
+// "NAME.png - Kelvane" (with a star after the name while edits are unsaved) for the editor.
 bool findWindow(Game& game, Millis timeout, std::string& why);
+// The window's title as the window system has it; "" when it cannot be read.
+std::string windowTitle(const Game& game);
 // Waits until the window shows a first frame: anything but the blank window.
 bool waitForFirstFrame(Game& game, Millis timeout, std::string& why);
 WindowSize windowSize(const Game& game);

@@ -1,8 +1,10 @@
 // The real binary's jobs that need no window, run with DISPLAY unset: --check, --preview,
-// --verify, --help, --version, a wrong option, a level that cannot be read and a build
-// folder's game started elsewhere, each ending by itself; and a run recorded, verified, replayed.
+// --verify, --help, --version, a wrong option, --edit with another job or on a file that is no
+// level, a level that cannot be read and a build folder's game started elsewhere, each ending
+// by itself; and a run recorded, verified, replayed.
 #include "game_process.h"
 #include "scenario.h"
+#include "support/png_bytes.h"
 #include "support/scratch_folder.h"
 #include "world/legend.h"
 
@@ -175,6 +177,60 @@ TEST(OfflineJobs, ALevelThatCannotBeReadEndsTheGameBeforeItsWindow) {
         EXPECT_EQ(typo.err, "kelvane: \"levle.png\": no such file\n");
     }
     EXPECT_FALSE(fs::exists(run));
+}
+
+// The editor is a window of its own: no other job goes with it, and a file it cannot open as
+// a level ends it before any window is asked for (here there is no display to open one on).
+TEST(OfflineJobs, EditGoesWithNoOtherJobAndOpensOnlyWhatReadsAsALevel) {
+    ScratchFolder scratch("kelvane-offline");
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string run = (scratch.path / "x.txt").string();
+    const std::string out = (scratch.path / "o.png").string();
+    struct Clash {
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    for (const Clash& c : std::vector<Clash>{
+             {{"--edit", "--record", run}, "--edit and --record"},
+             {{"--edit", "--replay", run}, "--edit and --replay"},
+             {{"--edit", "--verify", run}, "--edit and --verify"},
+             {{"--edit", "--check"}, "--edit and --check"},
+             {{"--edit", "--preview", out}, "--edit and --preview"},
+             {{"--record", run, "--edit"}, "--record and --edit"},
+         }) {
+        const Finished wrong = runOffline(c.arguments);
+        ASSERT_TRUE(wrong.ended) << c.said;
+        EXPECT_EQ(wrong.exitCode, 2) << c.said;
+        EXPECT_EQ(wrong.out, "") << c.said;
+        EXPECT_TRUE(
+            startsWith(wrong.err, "kelvane: " + c.said + " cannot be used together\nUsage:"))
+            << wrong.err;
+        const std::string editLine = "--edit [LEVEL.png]\n";
+        const std::size_t first = wrong.err.find(editLine);
+        EXPECT_NE(first, std::string::npos) << wrong.err;
+        EXPECT_EQ(wrong.err.find(editLine, first + 1), std::string::npos) << wrong.err;
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path));
+
+    const fs::path notes = scratch.path / "notes.png";
+    std::ofstream(notes) << "a level, some day\n";
+    const fs::path wide = scratch.path / "wide.png";
+    const Bytes header = headerOnlyPng(2000001, 22);
+    std::ofstream(wide, std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()),
+               static_cast<std::streamsize>(header.size()));
+    for (const auto& [level, said] :
+         {std::make_pair(notes, "not a PNG picture (it looks like text)"),
+          std::make_pair(wide, "too large (more than 2000000 pixels wide)")}) {
+        const Finished refused = runOffline({"--edit", level.string()});
+        ASSERT_TRUE(refused.ended);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "kelvane: \"" + level.string() + "\": " + said + "\n");
+    }
+    // Neither was written to, nor a recovery copy made beside them.
+    EXPECT_EQ(contentsOf(notes), "a level, some day\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 2);
 }
 
 // The program in the build folder, started from an unrelated folder: it plays the level of

@@ -268,6 +268,24 @@ std::string GameProcess::failureEvidence(const sf::Image& shot, const std::strin
     }
 }
 
+::testing::AssertionResult GameProcess::waitForTitle(const std::string& expected, Millis timeout) {
+    timeout *= timeScale;
+    const auto started = Clock::now();
+    while (true) {
+        const std::string seen = title();
+        if (seen == expected) {
+            return ::testing::AssertionSuccess();
+        }
+        if (Clock::now() - started > timeout) {
+            return ::testing::AssertionFailure()
+                   << "[" << scenarioName() << "] the window was not titled \"" << expected
+                   << "\" within " << timeout.count() << " ms\n  last seen: \"" << seen << "\""
+                   << failureEvidence(capture(), "title " + expected);
+        }
+        std::this_thread::sleep_for(pollGap);
+    }
+}
+
 ::testing::AssertionResult GameProcess::keepsShowing(const std::string& what,
                                                      const ScreenTest& test, Millis duration) {
     const auto started = Clock::now();

@@ -62,6 +62,10 @@ class GameProcess {
     ::testing::AssertionResult waitForFirstFrame(Millis timeout = Millis(10000));
 
     WindowSize windowSize() const { return driver::windowSize(game); }
+    std::string title() const { return driver::windowTitle(game); }
+    // Polls the window's title until it is `expected`; the failure names the last one seen.
+    ::testing::AssertionResult waitForTitle(const std::string& expected,
+                                            Millis timeout = Millis(5000));
     WindowPlace windowPlace() const { return driver::windowPlace(game); }
     Pixel pixel(int x, int y) const { return driver::pixel(game, x, y); }
 

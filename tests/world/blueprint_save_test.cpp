@@ -139,6 +139,14 @@ TEST(BlueprintSave, EveryPixelTheGameReadComesBackAsPlainEightBitRgba) {
     ASSERT_TRUE(saveBlueprint(made.string(), notes, saved, problem)) << problem;
     EXPECT_TRUE(samePixels(readBack(made), notes));
     EXPECT_EQ(everythingUnder(scratch.path), (std::set<std::string>{"level.png", "new level.png"}));
+
+    // The widest picture the game reads saves too: libpng's own limit is half as wide.
+    sf::Image widest;
+    widest.create(maxPictureWidth, 1, emptyColor);
+    widest.setPixel(maxPictureWidth - 1, 0, goalColor);
+    const fs::path wide = scratch.path / "widest.png";
+    ASSERT_TRUE(saveBlueprint(wide.string(), widest, saved, problem)) << problem;
+    EXPECT_TRUE(samePixels(readBack(wide), widest));
 }
 
 TEST(BlueprintSave, AFailedSaveLeavesTheOldFileWholeAndNothingBesideIt) {
