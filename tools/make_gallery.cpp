@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     ticks(1);
     ok = save(folder, "win") && ok;
 
-    // The editor on the shipped level, in its own taller window: a crate in hand and the
-    // pointer on the tile it would paint.
+    // The editor on the shipped level, in its own taller window, scrolled to its crates and
+    // its first spike ball: a crate in hand and the pointer on the tile it would paint.
     shownHeight = editorHeight;
     if (!openWindow() || !openEditFile(blueprintPath, "level editor/template.png", std::cerr)) {
         return 1;
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     const sf::Image nothing;
     startFresh(ScriptedStart, &nothing);
     resetEditor();
+    editScrollX = 41 * 30;
     chosenTile = BlueprintBlock;
     Input pointer;
     pointer.kind = Input::PointerMove;

@@ -90,8 +90,15 @@ static bool editorTakes(const Input& input) {
         editRequest = StopPlay;
         return true;
     }
-    if (input.kind == Input::PointerMove || input.kind == Input::PointerLeft) {
-        setPointer(input.x, input.y, input.kind == Input::PointerLeft);
+    // The pointer moves for the pause screen's button, and for the editor it returns to.
+    if (input.kind == Input::PointerMove) {
+        setPointer(input.x, input.y, false);
+        editPointerMoved(input.x, input.y);
+        return true;
+    }
+    if (input.kind == Input::PointerLeft) {
+        setPointer(input.x, input.y, true);
+        editPointerLeft();
         return true;
     }
     if (input.kind == Input::ButtonPress && input.button == sf::Mouse::Left) {

@@ -82,8 +82,10 @@ void drawTracks(int row, int first, int last) {
         while (end + 1 <= last + 1 && isTrack(end + 1, row)) {
             ++end;
         }
+        // A patrol coming in from the left of the view is drawn from the view's edge.
+        const int from = leftEndShows ? xOf(column) + tileSize / 2 : xOf(column);
         drawColor = patrolLine;
-        fillRect(xOf(column) + tileSize / 2, y + tileSize / 2 - 1, (end - column) * tileSize, 3);
+        fillRect(from, y + tileSize / 2 - 1, xOf(end) + tileSize / 2 - from, 3);
         if (leftEndShows) {
             drawSprite("enemy", xOf(column), y);
         }
@@ -187,6 +189,9 @@ void drawPointer() {
 void drawSwatch(int index) {
     const int x = paletteLeft + index * paletteStep;
     const int y = paletteTop;
+    // A grey edge, so the empty tile's white swatch reads as a swatch.
+    drawColor = sf::Color(120, 120, 120);
+    fillRect(x - 1, y - 1, swatchSize + 2, swatchSize + 2);
     drawColor = sf::Color::White;
     fillRect(x, y, swatchSize, swatchSize);
     const int inner = (swatchSize - tileSize) / 2;
@@ -209,11 +214,14 @@ void drawSwatch(int index) {
     if (paletteTiles[index] == chosenTile) {
         frame(x - 3, y - 3, swatchSize + 6, swatchSize + 6, 3, sf::Color(255, 220, 0));
     }
+    // The key's number in the swatch's corner, on a dark patch the frame never covers.
+    drawColor = sf::Color(0, 0, 0, 170);
+    fillRect(x + swatchSize - 11, y + swatchSize - 14, 11, 14);
     Label key(std::to_string(index + 1), 0, 0);
     key.text.setCharacterSize(12);
     key.alignment = AlignLeft;
-    key.color = sf::Color(200, 200, 200);
-    key.drawAt(x + swatchSize + 1, y + swatchSize - 14);
+    key.color = sf::Color::White;
+    key.drawAt(x + swatchSize - 9, y + swatchSize - 15);
 }
 
 std::string tileName(BlueprintTile tile) {
@@ -240,6 +248,9 @@ std::string positionText(const LevelSummary& summary) {
         const TilePlace place = tileUnder(editPointerX, editPointerY);
         words += "   Column " + std::to_string(place.column) + ", row " + std::to_string(place.row);
     }
+    if (editUnsaved()) {
+        words += "   (unsaved)";
+    }
     if (editHistoryTrimmed) {
         words += "   Undo history full: the oldest steps were let go";
     }
@@ -254,6 +265,11 @@ void drawBar(const LevelCheck& check) {
     }
     const int x = paletteLeft + paletteSize * paletteStep + 10;
     text(positionText(check.summary), x, windowHeight + 8, textColour);
+    Label keys("Tab: test-play   Ctrl+S: save", 0, 0);
+    keys.text.setCharacterSize(statusTextSize);
+    keys.alignment = AlignRight;
+    keys.color = sf::Color(150, 150, 150);
+    keys.drawAt(windowWidth - 10, windowHeight + 8);
     if (!editNotice.empty()) {
         text(editNotice, x, windowHeight + 32, sf::Color(255, 220, 0));
     } else {
