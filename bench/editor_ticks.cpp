@@ -216,6 +216,15 @@ bool timeEditorTicks(const std::string& scratch, const std::string& sourceRoot, 
             error = "the strokes did not become " + std::to_string(strokes) + " steps";
             done = false;
         }
+        // Test-play from a column near the start (the level has no start of its own).
+        const auto play = Clock::now();
+        if (beginTestPlay(true, 5)) {
+            result.playMs = msSince(play);
+            endTestPlay("");
+        } else {
+            error = "no test-play: " + editNotice;
+            done = false;
+        }
         closeBenchWindow();
     } else {
         error = "no window for the editor";

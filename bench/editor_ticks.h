@@ -17,6 +17,7 @@ struct EditorTicks {
     int columns = 0;
     double saveMs = -1; // Ctrl+S: the level written whole as the editor saves it
     double openMs = -1; // --edit on that file: read, decoded, its findings made
+    double playMs = -1; // Shift+Tab: the test-play's fresh start on a copy, until its first tick
     EditorPhase paint;  // drags painting strokes across the view, each one step
     EditorPhase scroll; // Right held, End and Home, the wheel
     EditorPhase undo;   // Ctrl+Z and Ctrl+Y, a stroke a tick

@@ -412,11 +412,11 @@ void printEditGoal(const EditCosts& costs) {
 }
 
 void printEditorTable(const EditorTicks& editor, const std::string& error) {
-    std::printf("\n%-7s %7s | %8s %8s | %6s %6s %6s | %6s %6s %6s | %6s %6s %6s\n", "editor",
-                "columns", "save ms", "open ms", "paint", "real", "worst", "scroll", "real",
-                "worst", "undo", "real", "worst");
-    std::printf("%-7s %7d | %8s %8s", "", editor.columns, number(editor.saveMs, 0).c_str(),
-                number(editor.openMs, 0).c_str());
+    std::printf("\n%-7s %7s | %8s %8s %8s | %6s %6s %6s | %6s %6s %6s | %6s %6s %6s\n", "editor",
+                "columns", "save ms", "open ms", "play ms", "paint", "real", "worst", "scroll",
+                "real", "worst", "undo", "real", "worst");
+    std::printf("%-7s %7d | %8s %8s %8s", "", editor.columns, number(editor.saveMs, 0).c_str(),
+                number(editor.openMs, 0).c_str(), number(editor.playMs, 0).c_str());
     for (const EditorPhase* phase : {&editor.paint, &editor.scroll, &editor.undo}) {
         std::printf(" | %6s %6s %6s", number(phase->cpuMs, 2).c_str(),
                     number(phase->meanMs, 2).c_str(), number(phase->worstMs, 2).c_str());
@@ -426,7 +426,8 @@ void printEditorTable(const EditorTicks& editor, const std::string& error) {
                 "per tick (the whole process), then real ms of a tick with its display, mean and "
                 "worst; paint: %d ticks of drags, scroll: %d ticks of Right held, End, Home and "
                 "the wheel, undo: %d ticks of Ctrl+Z and Ctrl+Y, a stroke each; save ms: Ctrl+S "
-                "writing the level, open ms: --edit reading it back\n",
+                "writing the level, open ms: --edit reading it back, play ms: Shift+Tab's "
+                "test-play started on it\n",
                 windowWidth, editorHeight, tickSlotMs, editor.paint.ticks, editor.scroll.ticks,
                 editor.undo.ticks);
     if (!error.empty()) {
@@ -445,6 +446,11 @@ void printEditorGoal(const EditorTicks& editor) {
         pass &= phase->worstMs >= 0 && phase->worstMs < tickSlotMs;
     }
     printGoal("(i) the editor's slowest tick on the widest level, under a tick", items, pass);
+    // A test-play starts within the load's own goal: a second a million columns.
+    const double playLimit = editor.columns / 1e6 * 1000;
+    printGoal("(j) the editor's test-play on the widest level starts within the load's goal",
+              "  " + number(editor.playMs, 0) + " ms, at most " + number(playLimit, 0) + " ms",
+              editor.playMs >= 0 && editor.playMs <= playLimit);
 }
 
 // The load row of each level: the in-process loads first, each in a child forked before the
