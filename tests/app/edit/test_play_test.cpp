@@ -106,7 +106,7 @@ TEST(TestPlay, TheWinningRunReachesTheGoalAsManyTicksAfterTabAsAfterSpaceInTheGa
     resetWithoutWindow();
 }
 
-TEST(TestPlay, TabAgainReturnsAndALevelWithoutAStartIsNotPlayed) {
+TEST(TestPlay, TabOrBackToMenuReturnsAndALevelWithoutAStartIsNotPlayed) {
     openShippedLevelInEditor();
     enterInput(keyPress(sf::Keyboard::Tab));
     serveEditor();
@@ -118,6 +118,23 @@ TEST(TestPlay, TabAgainReturnsAndALevelWithoutAStartIsNotPlayed) {
     enterInput(keyPress(sf::Keyboard::Tab));
     serveEditor();
     EXPECT_FALSE(testPlaying);
+
+    // The pause screen's "Back to Menu", clicked with the window's own mouse events, returns too.
+    enterInput(keyPress(sf::Keyboard::Tab));
+    serveEditor();
+    ASSERT_TRUE(testPlaying);
+    ticks(20);
+    enterInput(keyPress(sf::Keyboard::Escape));
+    ticks(1);
+    ASSERT_TRUE(paused);
+    Input click;
+    click.kind = Input::ButtonPress;
+    click.x = 200;
+    click.y = 80;
+    enterInput(click);
+    serveEditor();
+    EXPECT_FALSE(testPlaying);
+    EXPECT_FALSE(paused);
 
     // Without a start there is nothing to play: a notice says so.
     const LevelSummary summary = liveCheck().summary;
