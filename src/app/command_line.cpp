@@ -7,12 +7,14 @@
 #include "app/platform/data_folders.h"
 #include "app/platform/window.h"
 #include "app/run_level.h"
+#include "app/runs/ghost_trace.h"
 #include "app/runs/recorder.h"
 #include "app/verify.h"
 #include "resources/file_read.h"
 #include "resources/file_write.h"
 #include "resources/image_file.h"
 #include "resources/png_write.h"
+#include "ui/notice.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
@@ -33,7 +35,8 @@
 
 namespace {
 
-const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"
+const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [--timer] [--ghost RUN.txt] "
+                          "[LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --edit [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --record RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --replay RUN.txt [LEVEL.png]\n"
@@ -70,6 +73,10 @@ const char* const help =
     "      --replay RUN.txt   show the run in RUN.txt as it was played; any key takes over\n"
     "      --verify RUN.txt   play RUN.txt on LEVEL with no window, as fast as it goes, and\n"
     "                         say where it ended and whether that is how it was recorded\n"
+    "      --timer            show the time since play started (Space or R) in the\n"
+    "                         top-right corner; at the goal, say it and the damages\n"
+    "      --ghost RUN.txt    play beside a see-through bot that moves as RUN.txt's did,\n"
+    "                         from the start of play, starting over with each restart\n"
     "      --fullscreen       play on the whole screen (F11 switches while playing)\n"
     "      --scale N          play in a window N times as large (1 to 8), or as large as\n"
     "                         fits the screen\n"
@@ -89,6 +96,10 @@ const char* const help =
     "display and make no folder. --edit opens the editor's window instead of the\n"
     "game's; it goes with --fullscreen or --scale, never with --record, --replay,\n"
     "--verify, --check or --preview.\n"
+    "\n"
+    "In play: A or Left and D or Right run, W or Up jumps, S or Down falls faster, Space\n"
+    "picks up and puts down a crate, Escape pauses, R restarts the level, F11 switches\n"
+    "full screen.\n"
     "\n"
     "Exit status:\n"
     " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
@@ -277,6 +288,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     Job job = Play;
     std::string target;
     std::string runPath;
+    std::string ghostPath;
     std::vector<std::string> levels;
     bool optionsEnded = false;
     const auto setJob = [&job](Job wanted) {
@@ -313,6 +325,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         } else if (argument == "--version") {
             out << "kelvane " KELVANE_VERSION "\n";
             return exitDone;
+        } else if (isOption(argument, "--ghost")) {
+            ghostPath = valueOf(argument, "--ghost", i);
+            if (ghostPath.empty()) {
+                return misuse(err, "option '--ghost' needs the run file, RUN.txt");
+            }
+        } else if (argument == "--timer") {
+            timerShown = true;
         } else if (argument == "--fullscreen") {
             fullscreen = true;
         } else if (argument == "--scale") {
@@ -361,6 +380,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     // The rest is judged once the whole line is read, so a later --help still answers.
     if (levels.size() > 1) {
         return misuse(err, "one level at a time: '" + levels[0] + "' and '" + levels[1] + "'");
+    }
+    if (!ghostPath.empty() && job != Play && job != Record) {
+        return misuse(err,
+                      std::string("--ghost and ") + jobOptions[job] + " cannot be used together");
     }
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
@@ -412,6 +435,13 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                           ? std::filesystem::path(linkDestination(runPath)).parent_path().string()
                           : levelFolder},
         err);
+    // The ghost's run is played now, before any window, on the level about to be played.
+    if (!ghostPath.empty()) {
+        int status = exitFailed;
+        if (!traceGhost(ghostPath, path, err, status)) {
+            return status;
+        }
+    }
     if (job == Record) {
         const std::string refused = recordTargetProblem(runPath, path);
         if (!refused.empty()) {

@@ -7,16 +7,22 @@
 #include "player/movement.h"
 #include "ui/edit/edit_draw.h"
 #include "ui/edit/editor.h"
+#include "ui/ghost.h"
 #include "ui/notice.h"
 #include "ui/screens.h"
 #include "world/play.h"
 #include "world/play_state.h"
+
+#include <iostream>
 
 // The play step, and the win or pause screen over it.
 static void playStep() {
     playFrame();
     updatePlayer();
     handlePlayerAction();
+    // Over the bot, once the tick has moved the view: the ghost stands where the view puts it.
+    drawGhost();
+    countPlayTick();
     if (levelWon && !paused) {
         drawWinScreen();
     }
@@ -38,6 +44,7 @@ void runFrame() {
         playStep();
     }
     drawNotices();
+    sayGoalTime(std::cerr);
     if (editorOpen) {
         drawTestPlayBar();
     }

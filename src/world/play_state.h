@@ -17,5 +17,15 @@ extern int scrollReturnSpeed;
 // turn it off to draw everything and compare.
 extern bool cullOffscreen;
 
+// The play clock: play ticks since play started (Space on the title screen, or a restart),
+// counted while play runs (not paused, the goal not reached); a damage does not reset it.
+extern int playTicks;
+// Damages since play started.
+extern int playDamages;
+// Starts the play clock over.
+void startPlayClock();
+// Counts the play tick that just ran: a tick of play, and a damage that began in it.
+void countPlayTick();
+
 // Whether a 30 pixel wide tile with its left edge at screen x is to be drawn.
 bool tileShows(double screenX);

@@ -23,6 +23,7 @@ struct PadLayout {
     unsigned south; // jump
     unsigned west;  // pick up and put down; start play
     unsigned start; // pause and resume
+    unsigned back;  // restart the level
 };
 
 // Sony's pads number their buttons cross, circle, triangle, square, ...; Microsoft's and
@@ -30,9 +31,9 @@ struct PadLayout {
 static PadLayout layoutOf(unsigned pad) {
     constexpr unsigned sony = 0x054C;
     if (padVendor(pad) == sony) {
-        return {0, 3, 9};
+        return {0, 3, 9, 8};
     }
-    return {0, 2, 7};
+    return {0, 2, 7, 6};
 }
 
 static bool pushedLeft() {
@@ -75,6 +76,8 @@ bool padKeyDown(sf::Keyboard::Key key) {
         return buttonHeld(layout.west);
     case sf::Keyboard::Escape:
         return buttonHeld(layout.start);
+    case sf::Keyboard::R:
+        return buttonHeld(layout.back);
     default:
         return false;
     }
@@ -111,6 +114,9 @@ static sf::Keyboard::Key keyOfButton(unsigned button) {
     }
     if (button == layout.start) {
         return sf::Keyboard::Escape;
+    }
+    if (button == layout.back) {
+        return sf::Keyboard::R;
     }
     return sf::Keyboard::Unknown;
 }

@@ -6,14 +6,15 @@
 #include "common/state.h"
 #include "player/player.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 #include <algorithm>
 
 std::int32_t lastPauseToggleMs = 0;
 const std::vector<sf::Keyboard::Key> ruleKeys = {
-    sf::Keyboard::A,     sf::Keyboard::D,     sf::Keyboard::W,     sf::Keyboard::S,
-    sf::Keyboard::Space, sf::Keyboard::Left,  sf::Keyboard::Right, sf::Keyboard::Up,
-    sf::Keyboard::Down,  sf::Keyboard::Escape};
+    sf::Keyboard::A,     sf::Keyboard::D,      sf::Keyboard::W,     sf::Keyboard::S,
+    sf::Keyboard::Space, sf::Keyboard::Left,   sf::Keyboard::Right, sf::Keyboard::Up,
+    sf::Keyboard::Down,  sf::Keyboard::Escape, sf::Keyboard::R};
 
 static bool among(const std::vector<sf::Keyboard::Key>& keys, sf::Keyboard::Key key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -43,6 +44,7 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
                 onTitleScreen = false;
                 resetLevel();
                 resetPlayer();
+                startPlayClock();
             } else {
                 actionRequested = true;
             }
@@ -54,6 +56,14 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
         nowMs() - lastPauseToggleMs > pauseGuardMs) {
         paused = !paused;
         lastPauseToggleMs = nowMs();
+    }
+
+    // R restarts the level as a damage's end does, without the damage: in play and on the win
+    // screen, not while paused or while a damage is under way.
+    if (pressed == sf::Keyboard::R && !onTitleScreen && !paused && damageCountdown == 0) {
+        resetLevel();
+        resetPlayer();
+        startPlayClock();
     }
 }
 

@@ -57,6 +57,7 @@ static void resetWorld() {
     scrollReturned = false;
     scrollReturnSpeed = 0;
     cullOffscreen = true;
+    startPlayClock();
 }
 
 // The window whose pictures and font are in place: a later fresh start in the same window

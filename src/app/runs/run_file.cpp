@@ -26,7 +26,7 @@ namespace {
 const std::pair<const char*, Key> keyNames[] = {
     {"A", Key::A},         {"D", Key::D},        {"W", Key::W},           {"S", Key::S},
     {"Space", Key::Space}, {"Left", Key::Left},  {"Right", Key::Right},   {"Up", Key::Up},
-    {"Down", Key::Down},   {"Esc", Key::Escape}, {"Other", Key::Unknown},
+    {"Down", Key::Down},   {"Esc", Key::Escape}, {"Other", Key::Unknown}, {"R", Key::R},
 };
 
 bool keyByName(const std::string& name, Key& key) {

@@ -22,7 +22,8 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
         7  W Space     # taps, in the order written
         9  +Esc(D,Esc) clock=5123 clock=-4 -D(Esc)
         12 blur pointer=235,80 click=235,80 pointer=outside +Other() -Left() padlost
-        end ticks 13 goal none damages 2
+        13 +R(D,R)     # a restart with D held
+        end ticks 14 goal none damages 2
     )",
                          run, error))
         << error;
@@ -30,7 +31,7 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
     ASSERT_TRUE(run.checksumWritten);
     EXPECT_EQ(run.checksum, 0x00ff00ff00ff00ffULL);
     ASSERT_TRUE(run.endWritten);
-    EXPECT_EQ(run.end.ticks, 13);
+    EXPECT_EQ(run.end.ticks, 14);
     EXPECT_EQ(run.end.goalTick, -1);
     EXPECT_EQ(run.end.damages, 2);
 
@@ -56,6 +57,7 @@ TEST(RunFile, ReadsHeaderItemsAndEnd) {
         {12, RunItem::Press, Key::Unknown, {}, ""},
         {12, RunItem::Release, Key::Left, {}, ""},
         {12, RunItem::PadLost, Key::Unknown, {}, ""},
+        {13, RunItem::Press, Key::R, {Key::D, Key::R}, ""},
     };
     ASSERT_EQ(run.items.size(), std::size(expected));
     for (std::size_t i = 0; i < run.items.size(); ++i) {
@@ -85,7 +87,7 @@ TEST(RunFile, WhatARecordingWritesReadsBackTheSame) {
     items[0].kind = RunItem::Press;
     items[0].key = Key::Space;
     items[0].heldWritten = true;
-    items[0].held = keyBits({Key::D, Key::Space});
+    items[0].held = keyBits({Key::D, Key::Space, Key::R});
     items[1].kind = RunItem::Clock;
     items[1].clock = 123456;
     items[2].kind = RunItem::Release;
