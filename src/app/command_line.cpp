@@ -35,8 +35,7 @@
 
 namespace {
 
-const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [--timer] [--ghost RUN.txt] "
-                          "[LEVEL.png]\n"
+const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --edit [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --record RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --replay RUN.txt [LEVEL.png]\n"
