@@ -156,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisuseCase{{"--record", "a.txt", "--replay=b.txt"},
                    "kelvane: --record and --replay cannot be used together"},
         MisuseCase{{"--replay", "a.txt", "--replay", "b.txt"},
-                   "kelvane: one run at a time: 'a.txt' and 'b.txt'"}));
+                   "kelvane: one run at a time: 'a.txt' and 'b.txt'"},
+        MisuseCase{{"--ghost"}, "kelvane: option '--ghost' needs the run file, RUN.txt"},
+        MisuseCase{{"--check", "--ghost=a.txt"},
+                   "kelvane: --ghost and --check cannot be used together"}));
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     for (const std::vector<std::string>& arguments :
