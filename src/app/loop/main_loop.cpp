@@ -95,7 +95,9 @@ void handleEvent(const sf::Event& event) {
         quitRequested = true;
     }
     if (event.type == sf::Event::KeyPressed) {
-        enterKeyEvent(Input::KeyPress, event.key.code, event.key.control, event.key.shift);
+        // Control and Shift are the editor's shortcuts; the game's rules never ask for them.
+        enterKeyEvent(Input::KeyPress, event.key.code, editorOpen && event.key.control,
+                      editorOpen && event.key.shift);
         if (event.key.code == sf::Keyboard::F11) {
             toggleFullscreen();
         }
