@@ -4,6 +4,7 @@
 
 #include "common/state.h"
 #include "ui/draw.h"
+#include "ui/replay_controls.h"
 
 #include <cstdio>
 
@@ -50,20 +51,24 @@ static void drawStrip(Label& label, int x, int y, int align) {
 }
 
 static void drawReplayMark() {
-    char time[32];
-    std::snprintf(time, sizeof time, "Replay %d:%02d", replayMarkMs / 60000,
-                  replayMarkMs / 1000 % 60);
+    char time[48];
+    const char* speed = replaySpeedText();
+    std::snprintf(time, sizeof time, "Replay %d:%02d%s%s", replayMarkMs / 60000,
+                  replayMarkMs / 1000 % 60, *speed != '\0' ? " " : "", speed);
     Label mark(time, 0, 0);
     drawStrip(mark, windowWidth - 10, 4, AlignRight);
 }
 
 void drawNotices() {
+    // A replay's bar runs along the bottom edge: a notice stands on it.
+    const int noticeBottom = replayMarkShown ? windowHeight - replayBarHeight : windowHeight;
     if (replayMarkShown) {
+        drawReplayBar(replayMarkMs / tickSlotMs);
         drawReplayMark();
     }
     if (noticeTicksLeft > 0) {
         Label line(noticeText, 0, 0);
-        drawStrip(line, 10, windowHeight - stripHeight, AlignLeft);
+        drawStrip(line, 10, noticeBottom - stripHeight, AlignLeft);
         if (--noticeTicksLeft == 0) {
             noticeText.clear();
         }
