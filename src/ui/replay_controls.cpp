@@ -9,16 +9,14 @@
 #include <algorithm>
 #include <cstdint>
 
-ReplayRequest replayRequest = NoReplayRequest;
-int replayRequestTick = 0;
+std::vector<ReplayRequest> replayRequests;
 bool replayPaused = false;
 int replaySpeed = replayRealSpeed;
 int replayLastTick = -1;
 bool replayBarHeld = false;
 
 void resetReplayControls(int lastTick) {
-    replayRequest = NoReplayRequest;
-    replayRequestTick = 0;
+    replayRequests.clear();
     replayPaused = false;
     replaySpeed = replayRealSpeed;
     replayLastTick = lastTick;
@@ -48,14 +46,14 @@ void replayKeyPressed(sf::Keyboard::Key key) {
     case sf::Keyboard::Right:
         // Playing, the replay moves on by itself; Right is for looking tick by tick.
         if (replayPaused) {
-            replayRequest = ReplayStep;
+            replayRequests.push_back({ReplayRequest::Step, 0});
         }
         break;
     case sf::Keyboard::Left:
-        replayRequest = ReplayBack;
+        replayRequests.push_back({ReplayRequest::Back, 0});
         break;
     case sf::Keyboard::Home:
-        replayRequest = ReplayHome;
+        replayRequests.push_back({ReplayRequest::Home, 0});
         break;
     case sf::Keyboard::Up:
         replaySpeed = std::min(replaySpeed + 1, replaySpeedCount - 1);
@@ -78,8 +76,7 @@ static void jumpAlongBar(int x) {
     if (replayLastTick < 0) {
         return;
     }
-    replayRequest = ReplayToTick;
-    replayRequestTick = replayBarTickAt(x);
+    replayRequests.push_back({ReplayRequest::ToTick, replayBarTickAt(x)});
 }
 
 void replayButtonPressed(sf::Mouse::Button button, int x, int y) {
@@ -114,9 +111,8 @@ void drawReplayBar(int shownTick) {
     if (replayLastTick < 0 || shownTick < 0) {
         return;
     }
-    const std::int64_t played =
-        (std::int64_t{std::min(shownTick, replayLastTick)} + 1) * windowWidth /
-        (std::int64_t{replayLastTick} + 1);
+    const std::int64_t played = (std::int64_t{std::min(shownTick, replayLastTick)} + 1) *
+                                windowWidth / (std::int64_t{replayLastTick} + 1);
     drawColor = sf::Color(255, 255, 255, 200);
     fillRect(0, top, static_cast<int>(played), replayBarHeight);
 }

@@ -6,6 +6,7 @@
 
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
+#include <vector>
 
 // The speeds, slowest first, as ticks run per slot of the scheduler and slots per tick:
 // 1/4, 1/2, 1, 2, 4 and 8 times.
@@ -22,18 +23,21 @@ constexpr int replayBackTicks = 5000 / 34;
 constexpr int replayBarHeight = 6;
 constexpr int replayBarReach = 16;
 
-// What the viewer asked that the pacing serves before the next tick.
-enum ReplayRequest {
-    NoReplayRequest,
-    ReplayStep, // Right while paused: one tick on
-    ReplayBack, // Left: replayBackTicks back
-    ReplayHome, // Home: the run's first tick
-    ReplayToTick // a click or drag on the time bar: replayRequestTick
+// One thing the viewer asked that the pacing serves before the next tick.
+struct ReplayRequest {
+    enum Kind {
+        Step,  // Right while paused: one tick on
+        Back,  // Left: replayBackTicks back
+        Home,  // Home: the run's first tick
+        ToTick // a click or drag on the time bar: `tick`
+    };
+    Kind kind;
+    int tick;
 };
 
-// The request waiting to be served, and the tick a ReplayToTick goes to.
-extern ReplayRequest replayRequest;
-extern int replayRequestTick;
+// What the viewer asked since the pacing last looked, in order: each goes on from where
+// the one before it went.
+extern std::vector<ReplayRequest> replayRequests;
 // The viewer has paused the replay: no tick runs until Space or a jump or step.
 extern bool replayPaused;
 // Index into the speeds.

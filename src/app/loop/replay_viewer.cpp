@@ -37,33 +37,38 @@ static int shownTick() {
     return runTick() - 1;
 }
 
-// The tick the viewer's request goes to, counted from a jump still under way.
+// Where the viewer's requests go, each from where the one before went, the first from a
+// jump still under way or else the tick shown; at most the run's last tick.
 static int requestedTick() {
-    const int from = jumpTarget >= 0 ? jumpTarget : shownTick();
-    switch (replayRequest) {
-    case ReplayStep:
-        return from + 1;
-    case ReplayBack:
-        return std::max(0, from - replayBackTicks);
-    case ReplayHome:
-        return 0;
-    case ReplayToTick:
-        return replayRequestTick;
-    case NoReplayRequest:
-        break;
+    int tick = jumpTarget >= 0 ? jumpTarget : shownTick();
+    for (const ReplayRequest& request : replayRequests) {
+        switch (request.kind) {
+        case ReplayRequest::Step:
+            tick = tick + 1;
+            break;
+        case ReplayRequest::Back:
+            tick = std::max(0, tick - replayBackTicks);
+            break;
+        case ReplayRequest::Home:
+            tick = 0;
+            break;
+        case ReplayRequest::ToTick:
+            tick = request.tick;
+            break;
+        }
     }
-    return -1;
+    return std::min(tick, replayLastTick);
 }
 
 bool replayJumpWaiting() {
-    return playbackViewed() && (replayRequest != NoReplayRequest || jumpTarget >= 0);
+    return playbackViewed() && (!replayRequests.empty() || jumpTarget >= 0);
 }
 
-// The request taken: the target set, and the game and the run started over when the target
+// The requests taken: the target set, and the game and the run started over when the target
 // is not ahead (the picture of a tick that has run can only be had by running it again).
-static void takeRequest() {
-    const int target = std::min(requestedTick(), replayLastTick);
-    replayRequest = NoReplayRequest;
+static void takeRequests() {
+    const int target = requestedTick();
+    replayRequests.clear();
     if (target < 0) {
         return;
     }
@@ -75,8 +80,8 @@ static void takeRequest() {
 }
 
 bool goOnWithReplayJump(int budgetMs) {
-    if (replayRequest != NoReplayRequest) {
-        takeRequest();
+    if (!replayRequests.empty()) {
+        takeRequests();
     }
     if (jumpTarget < 0) {
         return true;

@@ -29,8 +29,7 @@ void startFresh(StartKind kind, const sf::Image* blueprint = nullptr);
 // every screen's state, the world's play state and the bot as startFresh leaves them, and the
 // crates and balls as given (as they were when the replay began); the devices, the mouse
 // thread, the pictures and the drawer stay.
-void startOver(const std::vector<Block>& blocksAtStart,
-               const std::vector<SpikeBall>& ballsAtStart);
+void startOver(const std::vector<Block>& blocksAtStart, const std::vector<SpikeBall>& ballsAtStart);
 // The rest of the player's start: the loaded level put in place (its problems said), the bot
 // at its start, the mouse thread running. The scheduler's stamp is as startFresh left it.
 void finishFreshStart();
