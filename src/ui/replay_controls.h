@@ -4,6 +4,8 @@
 // before the next tick, as the editor leaves its requests to its session.
 #pragma once
 
+#include "common/state.h"
+
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 #include <vector>
@@ -16,7 +18,7 @@ constexpr int replaySlotsPerTick[replaySpeedCount] = {4, 2, 1, 1, 1, 1};
 // The speed a replay starts at: its real one.
 constexpr int replayRealSpeed = 2;
 // Left goes back this many ticks: five seconds of game time.
-constexpr int replayBackTicks = 5000 / 34;
+constexpr int replayBackTicks = 5000 / tickSlotMs;
 
 // The time bar: a thin strip at the bottom of the play picture; a click a little above it
 // still counts, so it need not be hit to the pixel.
