@@ -2,14 +2,15 @@
 // the shipped level up to one of 40,000 columns, against the cheapest frame the renderer can
 // show, whether the real game keeps its pace, rests between its ticks and answers a close
 // request at once, also on a level of two million walls, and what the level editor's edits and
-// their undo cost on the widest level, and its window's ticks there. A table for each part, then
-// the goal lines.
+// their undo cost on the widest level, and its window's ticks there, and a jump back in a
+// watched replay. A table for each part, then the goal lines.
 #include "editing.h"
 #include "editor_ticks.h"
 #include "in_process.h"
 #include "levels.h"
 #include "loading.h"
 #include "real_game.h"
+#include "replay_jump.h"
 #include "settings.h"
 
 #include "common/state.h"
@@ -71,6 +72,8 @@ const double ticksPerSecond = 1000.0 / tickSlotMs;
 // a figure is too small to judge.
 const double editUndoLimit = 2.0;
 const double editUndoFloorMs = 1.0;
+// The longest a jump back in the shipped winning run may take, click to display.
+const double replayJumpLimitMs = 200;
 
 // CPU milliseconds of one tick with its display, per screen, and of one floor frame;
 // negative when not measured.
@@ -453,6 +456,28 @@ void printEditorGoal(const EditorTicks& editor) {
               editor.playMs >= 0 && editor.playMs <= playLimit);
 }
 
+void printReplayTable(const ReplayJump& replay, const std::string& error) {
+    std::printf("\n%-7s %7s | %10s %8s %8s\n", "replay", "ticks", "jump ticks", "jump ms",
+                "worst ms");
+    std::printf("%-7s %7d | %10d %8s %8s\n", "shipped", replay.ticks, replay.jumpTicks,
+                number(replay.jumpMs, 1).c_str(), number(replay.worstMs, 1).c_str());
+    std::printf("replay: the shipped winning run watched in the game's window in the bench's "
+                "process, its time bar clicked from the tick before its last back one more: the "
+                "run played again from the fresh start with nothing drawn, then that tick drawn "
+                "and displayed; real ms from the click to the display, median and slowest of "
+                "%d\n",
+                repeats);
+    if (!error.empty()) {
+        std::printf("replay: %s\n", error.c_str());
+    }
+}
+
+void printReplayGoal(const ReplayJump& replay) {
+    printGoal("(k) a jump back in the shipped winning run, under 200 ms",
+              "  " + number(replay.jumpMs, 1) + " ms",
+              replay.jumpMs >= 0 && replay.jumpMs < replayJumpLimitMs);
+}
+
 // The load row of each level: the in-process loads first, each in a child forked before the
 // bench opens any window, then the real game closed while it loads and reloads.
 std::vector<LoadResult> measureLoads(const std::vector<BenchLevel>& levels) {
@@ -610,6 +635,21 @@ int runBench(const std::string& scratch) {
         return 1;
     }
 
+    // BENCH_REPLAY_ONLY=1: the replay row alone, in seconds.
+    if (readSetting("BENCH_REPLAY_ONLY", 0, 0) != 0) {
+        ReplayJump replay;
+        std::string replayError;
+        if (!openBenchWindow(KELVANE_SOURCE_DIR)) {
+            return 1;
+        }
+        timeReplayJump(KELVANE_SOURCE_DIR, replay, replayError);
+        closeBenchWindow();
+        printReplayTable(replay, replayError);
+        std::printf("\n");
+        printReplayGoal(replay);
+        XCloseDisplay(keepServer);
+        return 0;
+    }
     // The edit row needs neither a window nor the levels on disk: measured first, while the
     // bench's memory is its least.
     const std::string editLoadBefore = loadAverage();
@@ -682,6 +722,10 @@ int runBench(const std::string& scratch) {
         stopRealGame();
         results.push_back(result);
     }
+    progress("replay");
+    ReplayJump replay;
+    std::string replayError;
+    timeReplayJump(KELVANE_SOURCE_DIR, replay, replayError);
     closeBenchWindow();
 
     printTable(results);
@@ -691,10 +735,12 @@ int runBench(const std::string& scratch) {
     printLoadTable(loads);
     printEditTable(edit, editError);
     printEditorTable(editor, editorError);
+    printReplayTable(replay, replayError);
     printGoals(results);
     printLoadGoals(loads);
     printEditGoal(edit);
     printEditorGoal(editor);
+    printReplayGoal(replay);
     XCloseDisplay(keepServer);
     return 0;
 }

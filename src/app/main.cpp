@@ -4,10 +4,10 @@
 #include "app/command_line.h"
 #include "app/edit/edit_session.h"
 #include "app/loop/main_loop.h"
+#include "app/loop/replay_viewer.h"
 #include "app/loop/start.h"
 #include "app/platform/window.h"
 #include "app/platform/x_errors.h"
-#include "app/runs/playback.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         startRecording(std::filesystem::path(levelPath).filename().string());
     }
     if (replayWanted) {
-        startPlayback(replayRun, true);
+        beginReplay(replayRun);
     }
     runMainLoop();
     finishRecording();

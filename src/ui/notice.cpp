@@ -4,6 +4,7 @@
 
 #include "common/state.h"
 #include "ui/draw.h"
+#include "ui/replay_controls.h"
 #include "world/play_state.h"
 
 #include <cstdio>
@@ -77,26 +78,30 @@ static int drawStrip(Label& label, int x, int y, int align) {
 }
 
 static void drawReplayMark(int right) {
-    char time[32];
-    std::snprintf(time, sizeof time, "Replay %d:%02d", replayMarkMs / 60000,
-                  replayMarkMs / 1000 % 60);
+    char time[48];
+    const char* speed = replaySpeedText();
+    std::snprintf(time, sizeof time, "Replay %d:%02d%s%s", replayMarkMs / 60000,
+                  replayMarkMs / 1000 % 60, *speed != '\0' ? " " : "", speed);
     Label mark(time, 0, 0);
     drawStrip(mark, right, 4, AlignRight);
 }
 
 void drawNotices() {
-    // The play clock in the top-right corner, the replay's mark to its left.
+    // The play clock in the top-right corner, the replay's mark to its left; a replay's bar
+    // runs along the bottom edge, and a notice stands on it.
     int right = windowWidth - 10;
     if (timerShown && !onTitleScreen) {
         Label clock(playClockText(playTicks), 0, 0);
         right -= drawStrip(clock, right, 4, AlignRight) + 4;
     }
+    const int noticeBottom = replayMarkShown ? windowHeight - replayBarHeight : windowHeight;
     if (replayMarkShown) {
+        drawReplayBar(replayMarkMs / tickSlotMs);
         drawReplayMark(right);
     }
     if (noticeTicksLeft > 0) {
         Label line(noticeText, 0, 0);
-        drawStrip(line, 10, windowHeight - stripHeight, AlignLeft);
+        drawStrip(line, 10, noticeBottom - stripHeight, AlignLeft);
         if (--noticeTicksLeft == 0) {
             noticeText.clear();
         }

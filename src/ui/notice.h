@@ -1,7 +1,7 @@
 // The window's own short news: a notice line at the bottom left for about four seconds
 // (a level reloaded after a save, a save kept out), so a player who started the game from
-// the desktop menu sees what the terminal hears, and the mark of a replay in a top corner.
-// Both are drawn last in the tick, over everything else.
+// the desktop menu sees what the terminal hears, and the mark of a replay in a top corner
+// with its time bar along the bottom. All are drawn last in the tick, over everything else.
 #pragma once
 
 #include <iosfwd>
@@ -32,5 +32,5 @@ void sayGoalTime(std::ostream& out);
 void showNotice(const std::string& text);
 // Takes every notice and mark away (a fresh start).
 void clearNotices();
-// Draws the notice and the replay's mark, if any; the last drawing of a tick.
+// Draws the notice and the replay's mark and time bar, if any; the last drawing of a tick.
 void drawNotices();

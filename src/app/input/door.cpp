@@ -6,6 +6,7 @@
 #include "app/input/mouse.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
+#include "ui/replay_controls.h"
 #include "ui/screens.h"
 
 #include <mutex>
@@ -156,11 +157,28 @@ void enterInput(const Input& input) {
         }
         break;
     case Input::ButtonPress:
+        if (runMode == PlayingRun) {
+            replayButtonPressed(input.button, input.x, input.y);
+        }
+        break;
     case Input::ButtonRelease:
+        if (runMode == PlayingRun) {
+            replayButtonReleased(input.button);
+        }
+        break;
     case Input::PointerMove:
+        if (runMode == PlayingRun) {
+            replayPointerMoved(input.x, input.y);
+        }
+        break;
+    case Input::ViewerKey:
+        if (runMode == PlayingRun) {
+            replayKeyPressed(input.key);
+        }
+        break;
     case Input::PointerLeft:
     case Input::Wheel:
-        // Only the editor's window hears its mouse this way.
+        // Only the editor's window hears these.
         break;
     }
 }

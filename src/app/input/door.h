@@ -34,6 +34,9 @@ struct Input {
         PointerMove,   // the pointer moved to (x, y)
         PointerLeft,   // the pointer left the window
         Wheel,         // the wheel turned by `notches` (up or left positive)
+        // While a replay plays in the window the same button and move events work its
+        // time bar, and:
+        ViewerKey, // a key the replay's viewer pressed that controls it: key
     };
     Kind kind = KeyPress;
     sf::Keyboard::Key key = sf::Keyboard::Unknown;
@@ -57,5 +60,6 @@ struct Input {
 extern std::vector<Input> inputTape;
 
 // The one door: runs the rule `input` calls for, and keeps it on the tape while recording.
-// While a run plays, the mouse thread's polls are left out: the run's pointer stands in.
+// While a run plays, the mouse thread's polls are left out: the run's pointer stands in, and
+// the window's buttons and moves go to the replay's controls, never to the game.
 void enterInput(const Input& input);

@@ -14,28 +14,17 @@
 #include "app/runs/playback.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
+#include "ui/replay_controls.h"
 
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-// While a run plays in the window, closing and F11 keep their meaning and any other key
-// ends the run and is played; nothing else of the viewer's reaches the game. False when
-// the event is done with.
-static bool viewerEventGoesOn(const sf::Event& event) {
-    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::F11) {
-        toggleFullscreen();
-        return false;
-    }
-    if (event.type == sf::Event::KeyPressed) {
-        stopPlayback();
-        return true;
-    }
-    return event.type == sf::Event::Closed;
-}
-
-// A window pixel as a pixel of the picture the window shows.
+// A window pixel as a pixel of the picture the window shows (the same, with no window).
 static sf::Vector2i inPicture(int x, int y) {
+    if (window == nullptr) {
+        return sf::Vector2i(x, y);
+    }
     return gamePixelAt(sf::Vector2i(x, y), window->getViewport(window->getView()));
 }
 
@@ -43,9 +32,9 @@ static bool shiftDown() {
     return keyDown(sf::Keyboard::LShift) || keyDown(sf::Keyboard::RShift);
 }
 
-// The editor's window reads its mouse from the window's own events: every move, press,
-// release and wheel turn, in order, with nothing lost between two polls.
-static void enterEditorMouseEvent(const sf::Event& event) {
+// The editor's window, and a replay's time bar, read the mouse from the window's own events:
+// every move, press, release and wheel turn, in order, with nothing lost between two polls.
+static void enterWindowMouseEvent(const sf::Event& event) {
     Input input;
     sf::Vector2i at;
     switch (event.type) {
@@ -83,12 +72,35 @@ static void enterEditorMouseEvent(const sf::Event& event) {
     enterInput(input);
 }
 
+// While a run plays in the window, closing and F11 keep their meaning, the replay's keys
+// and the window's mouse work its controls, and any other key ends the run and is played;
+// nothing else of the viewer's reaches the game. False when the event is done with.
+static bool viewerEventGoesOn(const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::F11) {
+        toggleFullscreen();
+        return false;
+    }
+    if (event.type == sf::Event::KeyPressed && replayKeyControls(event.key.code)) {
+        Input control;
+        control.kind = Input::ViewerKey;
+        control.key = event.key.code;
+        enterInput(control);
+        return false;
+    }
+    if (event.type == sf::Event::KeyPressed) {
+        stopPlayback();
+        return true;
+    }
+    enterWindowMouseEvent(event);
+    return event.type == sf::Event::Closed;
+}
+
 void handleEvent(const sf::Event& event) {
     if (runMode == PlayingRun && !viewerEventGoesOn(event)) {
         return;
     }
     if (editorOpen) {
-        enterEditorMouseEvent(event);
+        enterWindowMouseEvent(event);
     }
     if (event.type == sf::Event::Closed) {
         // The window itself closes once the mouse thread has stopped (runMainLoop).

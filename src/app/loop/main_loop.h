@@ -6,7 +6,8 @@
 
 // One event of the window's queue: keys with the keys held now, the pad, a left press and
 // F11 enter the input door; a close request ends the loop. While a run plays in the window
-// only closing, F11 and a key that takes over reach the game.
+// only closing, F11 and a key that takes over reach the game; the replay's keys and the
+// window's mouse go through the door to its controls.
 void handleEvent(const sf::Event& event);
 // The window's focus, looked at once a pass, through the door.
 void checkFocus();

@@ -3,9 +3,10 @@
 #include "app/loop/scheduler.h"
 
 #include "app/input/devices.h"
+#include "app/loop/replay_viewer.h"
 #include "app/runs/around_tick.h"
+#include "app/runs/playback.h"
 #include "common/state.h"
-#include "ui/frame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,16 @@ void resetScheduler() {
 }
 
 bool runDueTicks() {
+    // A watched replay's jump goes first, at once; a long one goes on over several passes so
+    // the window's events (a close) are read between them, and the next tick comes a slot on.
+    if (replayJumpWaiting()) {
+        if (!goOnWithReplayJump(burstPassMs)) {
+            return false;
+        }
+        lastTickMs = loopNowMs();
+        burstTicks = 0;
+        return true;
+    }
     if (loopNowMs() - lastTickMs < tickDueMs) {
         burstTicks = 0;
         return false;
@@ -30,6 +41,9 @@ bool runDueTicks() {
         lastTickMs = loopNowMs();
         burstTicks = 0;
     }
+    // A paced replay shows the window only after a tick drawn into it.
+    const bool paced = playbackViewed();
+    bool drawn = false;
     const std::int32_t passStart = loopNowMs();
     while (loopNowMs() - lastTickMs >= tickDueMs) {
         if (burstTicks == maxTicksPerPass) {
@@ -40,16 +54,19 @@ bool runDueTicks() {
         // Slow ticks must not keep the window's events waiting (a close must answer):
         // the rest of the burst runs after the next pass has read them.
         if (loopNowMs() - passStart >= burstPassMs) {
-            return true;
+            return drawn || !paced;
         }
         lastTickMs += tickSlotMs;
-        beforeTick();
-        runFrame();
-        afterTick();
+        if (playbackViewed()) {
+            drawn = runReplaySlot() || drawn;
+        } else {
+            runOneTick();
+            drawn = true;
+        }
         ++burstTicks;
     }
     burstTicks = 0;
-    return true;
+    return drawn || !paced;
 }
 
 void restBetweenPasses() {

@@ -1,5 +1,6 @@
-// The tick scheduler: one runFrame per 34 ms slot of the loop's clock, a burst to catch up
-// after a slow pass, and a short rest in a pass with no tick due.
+// The tick scheduler: one runFrame per 34 ms slot of the loop's clock (a watched replay's
+// pace may run none or several, and its jumps go first), a burst to catch up after a slow
+// pass, and a short rest in a pass with no tick due.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ constexpr std::int32_t burstPassMs = 100;
 // loop neither spins nor lets input wait noticeably.
 constexpr std::int32_t restMs = 2;
 
-// Runs the ticks that are due; returns whether the pass goes on to display the window.
+// Runs the ticks that are due, or a watched replay's jump; returns whether the pass goes on
+// to display the window.
 bool runDueTicks();
 // Sleeps a pass with no tick due for up to restMs, never past the next tick's slot.
 void restBetweenPasses();

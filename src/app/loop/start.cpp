@@ -36,7 +36,6 @@ static void resetScreens() {
     lastPauseToggleMs = 0;
     resetScheduler();
     resetDemo();
-    runMode = NoRun;
     inputTape.clear();
     ticksRun = 0;
     leftPressLatched = false;
@@ -49,15 +48,20 @@ static void resetScreens() {
     clearNotices();
 }
 
-// The world's values before a level is read: a level without a start keeps these.
-static void resetWorld() {
-    scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
+// The world's play state before the first tick.
+static void resetPlayState() {
     levelWon = false;
     damageCountdown = 0;
     scrollReturned = false;
     scrollReturnSpeed = 0;
     cullOffscreen = true;
     startPlayClock();
+}
+
+// The world's values before a level is read: a level without a start keeps these.
+static void resetWorld() {
+    scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
+    resetPlayState();
 }
 
 // The window whose pictures and font are in place: a later fresh start in the same window
@@ -87,6 +91,7 @@ void startFresh(StartKind kind, const sf::Image* blueprint) {
         useScriptedInput();
     }
     ruleClock = readRuleClock;
+    runMode = NoRun;
     resetScreens();
     resetWorld();
     if (window != nullptr) {
@@ -108,6 +113,19 @@ void startFresh(StartKind kind, const sf::Image* blueprint) {
     if (kind == PlayerStart) {
         startMouseThread();
     }
+}
+
+void startOver(const std::vector<Block>& blocksAtStart,
+               const std::vector<SpikeBall>& ballsAtStart) {
+    // The run plays on throughout: the mouse thread never sees the game between runs.
+    resetScreens();
+    resetPlayState();
+    // The walls and goals never move in play; the crates and balls go back as they were.
+    scrollX = startScrollX;
+    blocks = blocksAtStart;
+    spikeBalls = ballsAtStart;
+    indexBlocks();
+    resetPlayer();
 }
 
 void finishFreshStart() {

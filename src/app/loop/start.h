@@ -3,7 +3,10 @@
 // bench, the fuzz target), so they all start from the same state.
 #pragma once
 
+#include "world/level.h"
+
 #include <SFML/Graphics/Image.hpp>
+#include <vector>
 
 // Whose devices the game reads from.
 enum StartKind {
@@ -22,6 +25,11 @@ enum StartKind {
 // blueprint only begins the level's load on the loader's thread (level_loader.h):
 // finishFreshStart ends it once the load has finished.
 void startFresh(StartKind kind, const sf::Image* blueprint = nullptr);
+// The fresh start again on the level in place, for a replay that goes back to its beginning:
+// every screen's state, the world's play state and the bot as startFresh leaves them, and the
+// crates and balls as given (as they were when the replay began); the devices, the mouse
+// thread, the pictures and the drawer stay.
+void startOver(const std::vector<Block>& blocksAtStart, const std::vector<SpikeBall>& ballsAtStart);
 // The rest of the player's start: the loaded level put in place (its problems said), the bot
 // at its start, the mouse thread running. The scheduler's stamp is as startFresh left it.
 void finishFreshStart();

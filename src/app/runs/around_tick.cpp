@@ -1,4 +1,4 @@
-// The scheduler's one call into the runs on each side of a tick.
+// The runs on each side of a tick, and the one tick between them that every slot runs.
 #include "app/runs/around_tick.h"
 
 #include "app/input/door.h"
@@ -6,6 +6,7 @@
 #include "app/runs/progress.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
+#include "ui/frame.h"
 
 #include <mutex>
 
@@ -31,4 +32,10 @@ void afterTick() {
     if (runMode == PlayingRun) {
         finishPlayedTick();
     }
+}
+
+void runOneTick() {
+    beforeTick();
+    runFrame();
+    afterTick();
 }

@@ -4,3 +4,5 @@
 
 void beforeTick();
 void afterTick();
+// One tick of the game between the two.
+void runOneTick();

@@ -9,6 +9,7 @@
 #include "app/runs/progress.h"
 #include "common/state.h"
 #include "ui/notice.h"
+#include "ui/replay_controls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,11 +66,16 @@ int lastRunTick(const GameRun& run) {
 
 void startPlayback(const GameRun& run, bool handOver) {
     playedRun = run;
-    nextItem = 0;
     handOverAtEnd = handOver;
+    clockBase = loopNowMs();
+    resetReplayControls(lastRunTick(run));
+    restartPlayback();
+}
+
+void restartPlayback() {
+    nextItem = 0;
     tickReadings.clear();
     readingsUsed = 0;
-    clockBase = loopNowMs();
     insideTick = false;
     clockOffset = 0;
     playedKeys.clear();
@@ -77,7 +83,7 @@ void startPlayback(const GameRun& run, bool handOver) {
     resetPad();
     beginRunCount();
     // A replay in the window says so on screen; a run played with no viewer marks nothing.
-    replayMarkShown = handOver;
+    replayMarkShown = handOverAtEnd;
     replayMarkMs = 0;
     runMode = PlayingRun;
 }
@@ -89,6 +95,10 @@ void stopPlayback() {
     runMode = NoRun;
     replayMarkShown = false;
     choosePad();
+}
+
+bool playbackViewed() {
+    return runMode == PlayingRun && handOverAtEnd;
 }
 
 bool playbackFinished() {

@@ -11,7 +11,12 @@
 // Plays the run from the next tick on. With handOver set (a replay in the window) the
 // player's devices take over when the run ends or stopPlayback is called.
 void startPlayback(const GameRun& run, bool handOver);
+// Plays the same run again from its first tick, its clock on the schedule it began on, so
+// the game started over (loop/start.h) plays it exactly as the first time.
+void restartPlayback();
 void stopPlayback();
+// A run plays in the window with a viewer (a replay), not with none (--verify, the tests).
+bool playbackViewed();
 // Whether the run played back has reached its end (its end line, or its last line when
 // it has none).
 bool playbackFinished();

@@ -243,7 +243,8 @@ static RunItem itemOf(const Input& input) {
     case Input::PointerMove:
     case Input::PointerLeft:
     case Input::Wheel:
-        break; // the editor's, which records nothing
+    case Input::ViewerKey:
+        break; // the editor's and a replay's viewer's, which record nothing
     }
     return item;
 }

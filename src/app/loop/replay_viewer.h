@@ -1,0 +1,20 @@
+// A replay watched in the window: its pace (paused, slower or faster than real time) and its
+// jumps, served for the scheduler from the requests of the replay's controls (ui/replay_controls).
+// A jump back plays the run again from the fresh start with nothing drawn, so the replay
+// stays tick-exact however it is watched.
+#pragma once
+
+#include "app/runs/run_file.h"
+
+// Starts `run` in the window from the next tick, with the level's crates and balls kept as
+// they are now (the fresh start's) for a jump back, at real speed and playing.
+void beginReplay(const GameRun& run);
+// Whether a jump or step waits to be served (or a long jump is under way).
+bool replayJumpWaiting();
+// Goes on with the jump: ticks drawn into nothing up to the one before its target, then the
+// target drawn. A jump back starts the game and the run over first. Stops after `budgetMs`
+// of the loop's clock and goes on at the next call; true once the target has been drawn.
+bool goOnWithReplayJump(int budgetMs);
+// One of the scheduler's slots of a paced replay: none while paused, a tick every few slots
+// below real speed, several above it with only the last drawn. True when a tick was drawn.
+bool runReplaySlot();
