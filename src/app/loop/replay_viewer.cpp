@@ -4,6 +4,7 @@
 #include "app/loop/replay_viewer.h"
 
 #include "app/input/devices.h"
+#include "app/loop/scheduler.h"
 #include "app/loop/start.h"
 #include "app/runs/around_tick.h"
 #include "app/runs/playback.h"
@@ -25,6 +26,9 @@ static int slotsWaited = 0;
 static int jumpTarget = -1;
 
 void beginReplay(const GameRun& run) {
+    replayJumpWaits = replayJumpWaiting;
+    goOnWithJump = goOnWithReplayJump;
+    replaySlot = runReplaySlot;
     blocksAtStart = blocks;
     ballsAtStart = spikeBalls;
     slotsWaited = 0;

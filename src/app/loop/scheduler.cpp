@@ -3,7 +3,6 @@
 #include "app/loop/scheduler.h"
 
 #include "app/input/devices.h"
-#include "app/loop/replay_viewer.h"
 #include "app/runs/around_tick.h"
 #include "app/runs/playback.h"
 #include "common/state.h"
@@ -13,6 +12,9 @@
 #include <thread>
 
 std::int32_t lastTickMs = 0;
+bool (*replayJumpWaits)() = nullptr;
+bool (*goOnWithJump)(int budgetMs) = nullptr;
+bool (*replaySlot)() = nullptr;
 
 // Ticks run since the scheduler last caught up: a burst may span several passes.
 static int burstTicks = 0;
@@ -25,8 +27,8 @@ void resetScheduler() {
 bool runDueTicks() {
     // A watched replay's jump goes first, at once; a long one goes on over several passes so
     // the window's events (a close) are read between them, and the next tick comes a slot on.
-    if (replayJumpWaiting()) {
-        if (!goOnWithReplayJump(burstPassMs)) {
+    if (replayJumpWaits != nullptr && replayJumpWaits()) {
+        if (!goOnWithJump(burstPassMs)) {
             return false;
         }
         lastTickMs = loopNowMs();
@@ -57,8 +59,8 @@ bool runDueTicks() {
             return drawn || !paced;
         }
         lastTickMs += tickSlotMs;
-        if (playbackViewed()) {
-            drawn = runReplaySlot() || drawn;
+        if (playbackViewed() && replaySlot != nullptr) {
+            drawn = replaySlot() || drawn;
         } else {
             runOneTick();
             drawn = true;

@@ -23,6 +23,14 @@ constexpr std::int32_t burstPassMs = 100;
 // loop neither spins nor lets input wait noticeably.
 constexpr std::int32_t restMs = 2;
 
+// A watched replay's share of the scheduler, put in place by the replay viewer, which sits
+// above it (a jump back starts the game over): whether a jump waits, going on with it within a
+// budget of the loop's clock (true once its target is drawn), and one slot of the replay at
+// its pace (true when a tick was drawn). Null while no replay is watched.
+extern bool (*replayJumpWaits)();
+extern bool (*goOnWithJump)(int budgetMs);
+extern bool (*replaySlot)();
+
 // Runs the ticks that are due, or a watched replay's jump; returns whether the pass goes on
 // to display the window.
 bool runDueTicks();
