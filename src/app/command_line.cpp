@@ -377,22 +377,16 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     if (levels.size() > 1) {
         return misuse(err, "one level at a time: '" + levels[0] + "' and '" + levels[1] + "'");
     }
-    // A folder is a set of levels, which only playing and --check take whole; --verify
-    // takes one in place of its run, each level's run beside it.
-    const bool setGiven = shippedSet || (!levels.empty() && isLevelSetFolder(levels[0]));
+    // A folder is a set of levels, which playing and --check take whole, and --verify in
+    // place of its run, each level's run beside it. The jobs of one level refuse a folder
+    // as a level they cannot read.
     if (shippedSet && (job != Play || !levels.empty())) {
         return misuse(err, "--levels plays the shipped level set, with no other level or job");
     }
-    if (job == Verify && isLevelSetFolder(runPath)) {
-        if (!levels.empty()) {
-            return misuse(err, "--verify FOLDER verifies the runs beside its levels: no '" +
-                                   levels[0] + "' after it");
-        }
+    const bool setGiven = shippedSet || ((job == Play || job == Check) && !levels.empty() &&
+                                         isLevelSetFolder(levels[0]));
+    if (job == Verify && levels.empty() && isLevelSetFolder(runPath)) {
         return verifyLevelSet(runPath, out, err);
-    }
-    if (setGiven && job != Play && job != Check) {
-        return misuse(err, std::string(jobOptions[job]) + " works on one level, and '" + levels[0] +
-                               "' is a folder");
     }
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");

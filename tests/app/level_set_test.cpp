@@ -181,31 +181,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "kelvane: \"set\": no runs to verify: a level's run is NAME.txt beside its "
                    "blueprint NAME.png\n"},
-        // Jobs that take one level refuse a folder before anything else.
+        // A run plays one level, and a preview draws one: a folder there is a level that
+        // cannot be read.
         FolderCase{"RecordAFolder",
                    {{"01-right.png", goalRight, ""}},
                    {"--record", "run.txt", "FOLDER"},
-                   exitMisuse,
+                   exitFailed,
                    {},
-                   "kelvane: --record works on one level, and 'set' is a folder\n"},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"},
         FolderCase{"ReplayAFolder",
                    {{"01-right.png", goalRight, ""}, {"01-right.txt", {}, winningRun}},
                    {"--replay", "set/01-right.txt", "FOLDER"},
-                   exitMisuse,
+                   exitFailed,
                    {},
-                   "kelvane: --replay works on one level, and 'set' is a folder\n"},
-        FolderCase{"EditAFolder",
-                   {{"01-right.png", goalRight, ""}},
-                   {"--edit", "FOLDER"},
-                   exitMisuse,
-                   {},
-                   "kelvane: --edit works on one level, and 'set' is a folder\n"},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"},
         FolderCase{"PreviewAFolder",
                    {{"01-right.png", goalRight, ""}},
                    {"--preview", "look.png", "FOLDER"},
-                   exitMisuse,
+                   exitFailed,
                    {},
-                   "kelvane: --preview works on one level, and 'set' is a folder\n"},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"},
         FolderCase{"ShippedSetAndAFolder",
                    {{"01-right.png", goalRight, ""}},
                    {"--levels", "FOLDER"},
@@ -218,13 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                    exitMisuse,
                    {},
                    "kelvane: --levels plays the shipped level set, with no other level or job\n"},
-        FolderCase{"VerifyAFolderAndALevel",
+        // Given a level, --verify takes the folder for its run file.
+        FolderCase{"VerifyAFolderAsTheRunOfALevel",
                    {{"01-right.png", goalRight, ""}},
                    {"--verify", "FOLDER", "set/01-right.png"},
                    exitMisuse,
                    {},
-                   "kelvane: --verify FOLDER verifies the runs beside its levels: no "
-                   "'set/01-right.png' after it\n"}),
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 // Playing a folder starts on its first level and names the set and its levels as the
