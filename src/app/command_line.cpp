@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 
 #include "app/edit/edit_session.h"
+#include "app/level_set_jobs.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/window.h"
 #include "app/run_level.h"
@@ -36,11 +37,13 @@
 namespace {
 
 const char* const usage = "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"
+                          "  or:  kelvane [--fullscreen | --scale N] FOLDER | --levels\n"
                           "  or:  kelvane [--fullscreen | --scale N] --edit [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --record RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane [--fullscreen | --scale N] --replay RUN.txt [LEVEL.png]\n"
                           "  or:  kelvane --verify RUN.txt [LEVEL.png]\n"
-                          "  or:  kelvane --check [LEVEL.png]\n"
+                          "  or:  kelvane --verify FOLDER\n"
+                          "  or:  kelvane --check [LEVEL.png | FOLDER]\n"
                           "  or:  kelvane --preview OUT.png [LEVEL.png]\n";
 
 const char* const help =
@@ -54,6 +57,15 @@ const char* const help =
     "play by starting the new level over. What is wrong with a level is told on\n"
     "standard error.\n"
     "\n"
+    "A FOLDER in place of LEVEL is a level set: its PNG blueprints are played one\n"
+    "after another in the byte order of their names (number them 01, 02 ...), Space\n"
+    "on the win screen going on to the next. With --check, each level in it is\n"
+    "checked, one line each; --verify FOLDER verifies each NAME.png that has its run,\n"
+    "NAME.txt, beside it, one line each. --record, --replay, --edit and --preview\n"
+    "take one level, never a FOLDER.\n"
+    "\n"
+    "      --levels           play the shipped level set, the folder \"levels\" in the\n"
+    "                         level folder\n"
     "      --edit             open the level editor on LEVEL; a LEVEL that does not\n"
     "                         exist starts from the template and is made at the\n"
     "                         first save (Ctrl+S). Tab test-plays it as it is and\n"
@@ -105,8 +117,8 @@ const char* const help =
     "full screen.\n"
     "\n"
     "Exit status:\n"
-    " 0  if OK (with --check: the level can be played; with --verify: the run reached\n"
-    "    the goal),\n"
+    " 0  if OK (with --check: the level, or every level of FOLDER, can be played; with\n"
+    "    --verify: the run, or every run of FOLDER, reached the goal),\n"
     " 1  if the level cannot be read or, with --check, has no start or no goal, or the\n"
     "    preview or the recording may not be written over or cannot be written, or\n"
     "    with --verify the run did not reach the goal, or the level a run names is found\n"
@@ -293,6 +305,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     std::string runPath;
     std::string ghostPath;
     std::vector<std::string> levels;
+    bool shippedSet = false;
     bool optionsEnded = false;
     const auto setJob = [&job](Job wanted) {
         if (job != Play && job != wanted) {
@@ -343,6 +356,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                 return misuse(err, "option '--scale' needs a whole number from 1 to 8");
             }
             windowScale = number[0] - '0';
+        } else if (argument == "--levels") {
+            shippedSet = true;
         } else if (argument == "--edit") {
             if (!setJob(Edit)) {
                 return clash(Edit);
@@ -388,13 +403,28 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return misuse(err,
                       std::string("--ghost and ") + jobOptions[job] + " cannot be used together");
     }
+    // A folder is a set of levels, which playing and --check take whole, and --verify in
+    // place of its run, each level's run beside it. The jobs of one level refuse a folder
+    // as a level they cannot read.
+    if (shippedSet && (job != Play || !levels.empty())) {
+        return misuse(err, "--levels plays the shipped level set, with no other level or job");
+    }
+    const bool setGiven = shippedSet || ((job == Play || job == Check) && !levels.empty() &&
+                                         isLevelSetFolder(levels[0]));
+    if (!ghostPath.empty() && setGiven) {
+        return misuse(err, "--ghost races the run of one level, not a level set");
+    }
+    if (job == Verify && levels.empty() && isLevelSetFolder(runPath)) {
+        return verifyLevelSet(runPath, out, err);
+    }
     if (job == Preview && !endsWithPng(target)) {
         return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
     }
     // The editor needs the pictures and may make the player's folder, as playing does; a
     // level it names need not exist yet.
     const bool playing = job == Play || job == Record || job == Replay || job == Edit;
-    if (playing && job != Edit && !levels.empty() && !namedLevelReads(levels[0], err)) {
+    if (playing && job != Edit && !setGiven && !levels.empty() &&
+        !namedLevelReads(levels[0], err)) {
         return exitFailed;
     }
     // The data is looked for only now, so --help, --version and a check of a given level
@@ -411,7 +441,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     const bool runJob = job == Verify || job == Replay;
     std::string path = !levels.empty() ? levels[0] : runJob ? "" : levelPath;
     if (job == Check) {
-        return checkLevel(path, out);
+        return setGiven ? checkLevelSet(path, out, err) : checkLevel(path, out);
     }
     if (job == Edit) {
         // A new level starts from the template shipped beside the player's own level.
@@ -430,6 +460,15 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         if (answer != playTheGame) {
             return answer;
         }
+    }
+    if (setGiven) {
+        // The shipped set is played from the player's copy, beside their own level.
+        const std::string folder =
+            shippedSet ? (std::filesystem::path(levelFolder) / "levels").string() : path;
+        if (!openLevelSet(folder, err)) {
+            return exitFailed;
+        }
+        path = levelPath;
     }
     // A recording that a game ended before its end is named each time the game is played,
     // until the player keeps or removes it.

@@ -1,4 +1,5 @@
-// The three screens, line by line, and the return-to-menu click action.
+// The three screens, line by line, a level set's panel under the title and win screens,
+// and the return-to-menu click action.
 // Every screen sets drawColor before its first rectangle: the play frame changes it too.
 #include "ui/screens.h"
 
@@ -6,6 +7,7 @@
 #include "resources/textures.h"
 #include "ui/demo.h"
 #include "ui/draw.h"
+#include "world/level_set.h"
 #include "world/play_state.h"
 
 static const sf::Color black(0, 0, 0, 255);
@@ -61,6 +63,20 @@ static void drawCredits(Label& label) {
     drawLine(label, "Graphics: Fenmaril and Dorwick", 15, 1040, 535);
 }
 
+// A set's panel under a screen's own: two lines, the second green when `secondGreen`.
+static void drawSetPanel(int y, int alpha, const std::string& first, const std::string& second,
+                         bool secondGreen) {
+    drawColor = sf::Color(100, 100, 100, alpha);
+    fillRect(250, y, 700.0f, 60.0f);
+    drawColor = black;
+    drawOutline(250, y, 700, 60);
+    Label label("", 0, 0);
+    label.color = black;
+    drawLine(label, first.c_str(), 19, 600, y + 5);
+    label.color = secondGreen ? green : black;
+    drawLine(label, second.c_str(), 19, 600, y + 30);
+}
+
 void drawTitleScreen() {
     drawSprite("background", 0, 0);
     drawTitleDemo();
@@ -76,6 +92,9 @@ void drawTitleScreen() {
     drawLine(label, "Press Space to Begin", 25, 600, 500);
     label.color = black;
     drawCredits(label);
+    if (playingLevelSet()) {
+        drawSetPanel(570, 100, "Level set: " + setShownName, setLevelLine(setTitleIndex), false);
+    }
 }
 
 void drawWinScreen() {
@@ -106,6 +125,13 @@ void drawWinScreen() {
         label.color = green;
     }
     label.drawAt(600, 430);
+
+    // In a set: which level was won, and what Space does now.
+    if (playingLevelSet()) {
+        const bool complete = onLastLevelOfSet();
+        drawSetPanel(490, 220, setLevelLine(setLevelIndex),
+                     complete ? "Set complete" : "Space: next level", complete);
+    }
 }
 
 void drawPauseScreen() {
@@ -142,6 +168,11 @@ bool handleMouseClick() {
     const bool toMenu = isOverHereLink() || (paused && isMouseOver(160, 70, 150, 26));
     if (!toMenu) {
         return false;
+    }
+    // A won level of a set is done with: the title screen offers the next one, or after the
+    // last the set again from its first.
+    if (levelWon && playingLevelSet()) {
+        setTitleIndex = onLastLevelOfSet() ? 0 : setLevelIndex + 1;
     }
     resetDemo();
     paused = false;

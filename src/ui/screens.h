@@ -2,9 +2,11 @@
 // both of which lead back to the title screen.
 #pragma once
 
-// Background, demo scene, then the instruction panel over it.
+// Background, demo scene, then the instruction panel over it; in a level set, a panel
+// beneath naming the set and the level Space plays.
 void drawTitleScreen();
-// The win panel laid over the play field.
+// The win panel laid over the play field; in a level set, a panel beneath naming the level
+// won and saying what Space does now ("Set complete" after the last).
 void drawWinScreen();
 // The pause panel laid over the play field, with its "Back to Menu" button.
 void drawPauseScreen();
@@ -12,5 +14,6 @@ void drawPauseScreen();
 // than the line's frame) while the win screen shows.
 bool isOverHereLink();
 // The click action, run by the mouse thread while a button is held; whether it acted (a
-// click on "Back to Menu" or the win screen's link).
+// click on "Back to Menu" or the win screen's link). Leaving a won level of a set moves the
+// title screen's level on to the next (the first after the last).
 bool handleMouseClick();

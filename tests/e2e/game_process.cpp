@@ -189,7 +189,7 @@ const int timeScale = KELVANE_E2E_TIME_SCALE;
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult GameProcess::writeBlueprint(const std::vector<std::string>& rows) {
+bool writeLevelPicture(const std::string& path, const std::vector<std::string>& rows) {
     std::size_t width = 1;
     for (const std::string& row : rows) {
         width = std::max(width, row.size());
@@ -204,8 +204,12 @@ const int timeScale = KELVANE_E2E_TIME_SCALE;
                                tileColorOf(rows[r][c]));
         }
     }
+    return blueprint.saveToFile(path);
+}
+
+::testing::AssertionResult GameProcess::writeBlueprint(const std::vector<std::string>& rows) {
     const fs::path path = fs::path(game.folder) / "level editor" / "blueprint.png";
-    if (!blueprint.saveToFile(path.string())) {
+    if (!writeLevelPicture(path.string(), rows)) {
         return ::testing::AssertionFailure() << "cannot write the blueprint " << path;
     }
     return ::testing::AssertionSuccess();

@@ -24,6 +24,10 @@ using driver::WindowSize;
 // renderer, presents a frame only every few seconds.
 extern const int timeScale;
 
+// Writes a level picture from rows of level characters, as GameProcess::start's blueprint
+// (see there); false when it cannot be written.
+bool writeLevelPicture(const std::string& path, const std::vector<std::string>& rows);
+
 // Changes the scratch folder before the game starts (damages a file, puts a FIFO in
 // place of the blueprint...); returns false with the reason when it cannot.
 using Arrangement = std::function<bool(const std::string& folder, std::string& why)>;

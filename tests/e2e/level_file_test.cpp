@@ -2,7 +2,6 @@
 // writing to it or to the usual blueprint, and a level saved over the played file while the
 // game runs is on the screen within two seconds, whether it is rewritten or renamed over.
 #include "scenario.h"
-#include "world/legend.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +32,6 @@ std::vector<std::string> markedRoom(const Markers& markers) {
     }
     rows[feetRow][35] = 'G'; // a level with nothing wrong: the game says nothing about it
     return rows;
-}
-
-bool writeLevel(const fs::path& path, const std::vector<std::string>& rows) {
-    sf::Image image;
-    image.create(static_cast<unsigned>(rows[0].size()), 22, emptyColor);
-    for (unsigned y = 0; y < rows.size(); ++y) {
-        for (unsigned x = 0; x < rows[y].size(); ++x) {
-            image.setPixel(x, y, tileColorOf(rows[y][x]));
-        }
-    }
-    return image.saveToFile(path.string());
 }
 
 std::string bytesOf(const fs::path& path) {
@@ -79,7 +67,7 @@ TEST_F(LevelFile, PlaysTheFileNamedOnTheCommandLineAndWritesToNoLevel) {
         launch({},
                [&](const std::string& folder, std::string& why) {
                    fs::create_directory(fs::path(folder) / "my levels");
-                   if (!writeLevel(fs::path(folder) / level, markedRoom(markersA))) {
+                   if (!writeLevelPicture(fs::path(folder) / level, markedRoom(markersA))) {
                        why = "cannot write the level";
                        return false;
                    }
@@ -115,9 +103,9 @@ TEST_P(SaveWhilePlaying, TheNewLevelIsInPlayWithinTwoSeconds) {
     const fs::path beside = fs::path(game.folder()) / "level editor/.blueprint-new.png";
     const auto saved = std::chrono::steady_clock::now();
     if (GetParam() == InPlace) {
-        ASSERT_TRUE(writeLevel(blueprint, markedRoom(markersB)));
+        ASSERT_TRUE(writeLevelPicture(blueprint, markedRoom(markersB)));
     } else {
-        ASSERT_TRUE(writeLevel(beside, markedRoom(markersB)));
+        ASSERT_TRUE(writeLevelPicture(beside, markedRoom(markersB)));
         fs::rename(beside, blueprint);
     }
     EXPECT_TRUE(

@@ -181,6 +181,23 @@ check_layout() {
         fail "the installed kelvane --help does not list --edit"
     fi
     [ $failures = "$before" ] && pass "the desktop entry's action '$action_name' runs $action_exec"
+
+    # The menu's "Play the level set" plays the shipped set: `kelvane --levels`.
+    before=$failures
+    case ";$(desktop_value "$desktop" "Desktop Entry" Actions)" in
+    *";levels;"*) ;;
+    *) fail "the desktop entry's Actions do not list levels" ;;
+    esac
+    action_name=$(desktop_value "$desktop" "Desktop Action levels" Name)
+    action_exec=$(desktop_value "$desktop" "Desktop Action levels" Exec)
+    [ "$action_name" = "Play the level set" ] ||
+        fail "the levels action is named '$action_name', not 'Play the level set'"
+    if [ "$action_exec" != "kelvane --levels" ]; then
+        fail "the levels action runs '$action_exec', not 'kelvane --levels'"
+    elif ! "$prefix/bin/kelvane" --help 2>&1 | grep -qE -- '^ +--levels( |$)'; then
+        fail "the installed kelvane --help does not list --levels"
+    fi
+    [ $failures = "$before" ] && pass "the desktop entry's action '$action_name' runs $action_exec"
 }
 
 # The installed files as the desktop, software centres and man see them.
@@ -237,7 +254,7 @@ check_metadata() {
     for heading in NAME SYNOPSIS DESCRIPTION OPTIONS CONTROLS EDITOR LEVELS FILES "EXIT STATUS" "SEE ALSO"; do
         grep -qx "$heading" "$scratch/man.txt" || missing="$missing '$heading'"
     done
-    for option in --edit --check --preview --help --version; do
+    for option in --edit --levels --check --preview --help --version; do
         grep -qE -- "^ +(-h, )?$option( |\$)" "$scratch/man.txt" || missing="$missing $option"
     done
     grep -q "Kelvane $version" "$scratch/man.txt" || missing="$missing 'Kelvane $version'"

@@ -9,6 +9,7 @@
 #include "ui/edit/editor.h"
 #include "world/legend.h"
 #include "world/level.h"
+#include "world/level_set.h"
 #include "world/play.h"
 
 #include <SFML/Graphics/Texture.hpp>
@@ -51,6 +52,11 @@ static void resetGameState() {
     editorOpen = false;
     testPlaying = false;
     editRequest = NoEditRequest;
+    // One level, as a plain start plays; a test of a set opens its own.
+    setLevelPaths.clear();
+    setShownLevels.clear();
+    setShownName.clear();
+    setLevelIndex = setTitleIndex = 0;
     const sf::Image emptyLevel;
     startFresh(ScriptedStart, &emptyLevel);
 }

@@ -6,6 +6,7 @@
 #include "app/platform/data_folders.h"
 #include "common/state.h"
 #include "world/level_file.h"
+#include "world/level_set.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,10 @@ ScratchPlaces::~ScratchPlaces() {
     recordPath.clear();
     replayWanted = false;
     replayRun = GameRun{};
+    setLevelPaths.clear();
+    setShownLevels.clear();
+    setShownName.clear();
+    setLevelIndex = setTitleIndex = 0;
     if (!root.empty()) {
         fs::remove_all(root, ignored);
     }

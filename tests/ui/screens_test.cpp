@@ -7,6 +7,7 @@
 #include "ui/demo.h"
 #include "ui/draw.h"
 #include "ui/screens.h"
+#include "world/level_set.h"
 #include "world/play_state.h"
 
 #include <SFML/Graphics/Rect.hpp>
@@ -308,6 +309,60 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
+const std::vector<std::string> titlePieces =
+    joined({{rect(150, 60, 900, 500, " (100, 100, 100, 100)")},
+            frame(150, 60, 900, 500),
+            {"title (290, 80) (255, 255, 255, 255)"},
+            instructions,
+            {text("Press Space to Begin", 600, 500, 25, 1, greenText)},
+            credits});
+
+const std::vector<std::string> winPieces = joined(
+    {{rect(250, 200, 700, 280, " (100, 100, 100, 220)")},
+     frame(250, 200, 700, 280),
+     {
+         text("You Win!", 600, 205, 30, 1, greenText),
+         text("Did you know that you can make your own level?", 600, 240, 19, 1, blackText),
+         text("In the Kelvane folder, open the level editor folder.", 600, 260, 19, 1, blackText),
+         text("There you will find the Level Editor Instructions.", 600, 280, 19, 1, blackText),
+         text("Follow those and you can make and play you own Kelvane level!", 600, 300, 19, 1,
+              blackText),
+         text("Kelvane Folder Location:", 600, 330, 19, 1, blackText),
+         text(R"("~/.local/share/kelvane")", 600, 350, 19, 1, blackText),
+         text("(To open it, press Ctrl+L in your file manager,", 600, 370, 19, 1, blackText),
+         text("type the path and press Enter.)", 600, 390, 19, 1, blackText),
+     },
+     frame(406, 430, 386, 25),
+     {text("Click HERE to return to the Main Menu.", 600, 430, 21, 1, blackText)}});
+
+// A level set's panel under a screen's own.
+std::vector<std::string> setPanel(int y, int alpha, const std::string& first,
+                                  const std::string& second, const std::string& secondColour) {
+    return joined({{rect(250, y, 700, 60, " (100, 100, 100, " + std::to_string(alpha) + ")")},
+                   frame(250, y, 700, 60),
+                   {text(first, 600, y + 5, 19, 1, blackText),
+                    text(second, 600, y + 30, 19, 1, secondColour)}});
+}
+
+// A set of two levels, `index` in play; nothing is read, the screens only name them.
+void openTwoLevelSet(int index) {
+    setLevelPaths = {"my set/01-a.png", "my set/02-b.png"};
+    setShownName = "my set";
+    setShownLevels = {"01-a.png", "02-b.png"};
+    setLevelIndex = setTitleIndex = index;
+}
+
+// The win screen, in a two-level set on level `index`, or of a single level when -1.
+void winOn(int index) {
+    kelvaneFolder = "~/.local/share/kelvane";
+    if (index >= 0) {
+        openTwoLevelSet(index);
+    }
+    startPlay();
+    tick();
+    levelWon = true;
+}
+
 struct PanelCase {
     const char* name;
     void (*show)(); // from a fresh start to the tick before the one that is looked at
@@ -333,14 +388,14 @@ TEST_P(Panel, ListsItsRectanglesPictureAndLinesInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, Panel,
     ::testing::Values(
-        PanelCase{"Title",
-                  [] {},
-                  joined({{rect(150, 60, 900, 500, " (100, 100, 100, 100)")},
-                          frame(150, 60, 900, 500),
-                          {"title (290, 80) (255, 255, 255, 255)"},
-                          instructions,
-                          {text("Press Space to Begin", 600, 500, 25, 1, greenText)},
-                          credits})},
+        PanelCase{"Title", [] {}, titlePieces},
+        PanelCase{"TitleInASet",
+                  [] {
+                      openTwoLevelSet(0);
+                      setTitleIndex = 1;
+                  },
+                  joined({titlePieces, setPanel(570, 100, "Level set: my set",
+                                                "Level 2 of 2: 02-b.png", blackText)})},
         PanelCase{"Pause",
                   [] {
                       startPlay();
@@ -355,34 +410,13 @@ INSTANTIATE_TEST_SUITE_P(
                           frame(160, 70, 150, 26),
                           {text("Back to Menu", 235, 70, 21, 1, blackText)},
                           credits})},
-        PanelCase{
-            "Win",
-            [] {
-                kelvaneFolder = "~/.local/share/kelvane";
-                startPlay();
-                tick();
-                levelWon = true;
-            },
-            joined({{rect(250, 200, 700, 280, " (100, 100, 100, 220)")},
-                    frame(250, 200, 700, 280),
-                    {
-                        text("You Win!", 600, 205, 30, 1, greenText),
-                        text("Did you know that you can make your own level?", 600, 240, 19, 1,
-                             blackText),
-                        text("In the Kelvane folder, open the level editor folder.", 600, 260,
-                             19, 1, blackText),
-                        text("There you will find the Level Editor Instructions.", 600, 280, 19,
-                             1, blackText),
-                        text("Follow those and you can make and play you own Kelvane level!", 600,
-                             300, 19, 1, blackText),
-                        text("Kelvane Folder Location:", 600, 330, 19, 1, blackText),
-                        text(R"("~/.local/share/kelvane")", 600, 350, 19, 1, blackText),
-                        text("(To open it, press Ctrl+L in your file manager,", 600, 370, 19, 1,
-                             blackText),
-                        text("type the path and press Enter.)", 600, 390, 19, 1, blackText),
-                    },
-                    frame(406, 430, 386, 25),
-                    {text("Click HERE to return to the Main Menu.", 600, 430, 21, 1, blackText)}})}),
+        PanelCase{"Win", [] { winOn(-1); }, winPieces},
+        PanelCase{"WinInASet", [] { winOn(0); },
+                  joined({winPieces, setPanel(490, 220, "Level 1 of 2: 01-a.png",
+                                              "Space: next level", blackText)})},
+        PanelCase{"WinOfTheLastLevelOfASet", [] { winOn(1); },
+                  joined({winPieces, setPanel(490, 220, "Level 2 of 2: 02-b.png", "Set complete",
+                                              greenText)})}),
     [](const ::testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
 
 struct ButtonCase {

@@ -2,9 +2,11 @@
 // came in from outside into the screen and input flags.
 #include "app/input/key_rules.h"
 
+#include "app/platform/level_switch.h"
 #include "common/input.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "world/level_set.h"
 #include "world/play.h"
 #include "world/play_state.h"
 
@@ -41,10 +43,22 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
         }
         if (down(sf::Keyboard::Space)) {
             if (onTitleScreen) {
+                if (playingLevelSet() && setTitleIndex != setLevelIndex) {
+                    openSetLevel(setTitleIndex);
+                }
                 onTitleScreen = false;
                 resetLevel();
                 resetPlayer();
                 startPlayClock();
+            } else if (levelWon && playingLevelSet()) {
+                // In a set the win screen's Space goes on; after the last level there is
+                // nowhere to go, and a crate is no use on a won level.
+                if (!onLastLevelOfSet()) {
+                    openSetLevel(setLevelIndex + 1);
+                    resetLevel();
+                    resetPlayer();
+                    startPlayClock();
+                }
             } else {
                 actionRequested = true;
             }

@@ -1,0 +1,69 @@
+// The set's list and its place in it. The order is the names' bytes, not the locale's, so a
+// set numbered 01, 02 ... plays the same on every machine.
+#include "world/level_set.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> setLevelPaths;
+std::string setShownName;
+std::vector<std::string> setShownLevels;
+int setLevelIndex = 0;
+int setTitleIndex = 0;
+
+static bool namesBlueprint(const std::string& name) {
+    if (name.size() <= 4 || name[0] == '.') {
+        return false;
+    }
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".png";
+}
+
+bool listLevelSet(const std::string& folder, std::vector<std::string>& paths,
+                  std::string& problem) {
+    paths.clear();
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);
+    std::vector<std::string> names;
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        std::error_code kindError;
+        // A link to a blueprint counts; a folder named like one does not.
+        if (namesBlueprint(name) && fs::is_regular_file(entry->path(), kindError)) {
+            names.push_back(name);
+        }
+    }
+    if (error) {
+        problem = error == std::errc::no_such_file_or_directory
+                      ? "no such folder"
+                      : "the folder cannot be read (" + error.message() + ")";
+        return false;
+    }
+    // std::string compares as unsigned bytes, as memcmp does.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        paths.push_back((fs::path(folder) / name).string());
+    }
+    return true;
+}
+
+bool playingLevelSet() {
+    return !setLevelPaths.empty();
+}
+
+bool onLastLevelOfSet() {
+    return playingLevelSet() && setLevelIndex + 1 == static_cast<int>(setLevelPaths.size());
+}
+
+std::string setLevelLine(int index) {
+    const std::string name =
+        index >= 0 && index < static_cast<int>(setShownLevels.size()) ? setShownLevels[index] : "";
+    return "Level " + std::to_string(index + 1) + " of " + std::to_string(setLevelPaths.size()) +
+           ": " + name;
+}

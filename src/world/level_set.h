@@ -1,0 +1,30 @@
+// A set of levels played one after another: the blueprints of one folder in the byte order
+// of their names, which of them is in play, and the lines the title and win screens show
+// about them. Nothing of it outlives the game: each start begins the set at its first level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The set's blueprints in the order they are played; empty when the game plays one level.
+extern std::vector<std::string> setLevelPaths;
+// The set's folder name, as the title screen shows it (shortened to fit).
+extern std::string setShownName;
+// Each level's file name, as the screens show it (shortened to fit), in playing order.
+extern std::vector<std::string> setShownLevels;
+// The set's level in play; levelPath is its file.
+extern int setLevelIndex;
+// The set's level that Space on the title screen plays: the one in play, or after a won
+// level's return to the title screen, the one after it (the first again after the last).
+extern int setTitleIndex;
+
+// The blueprints of `folder`: every file whose name ends in .png (any case) and does not
+// start with a dot, in the byte order of the names. False, with the reason, when the folder
+// cannot be read; an empty list is the caller's to judge.
+bool listLevelSet(const std::string& folder, std::vector<std::string>& paths, std::string& problem);
+// Whether the game plays a set.
+bool playingLevelSet();
+// Whether the level in play is the set's last.
+bool onLastLevelOfSet();
+// "Level 2 of 7: 02-stacks.png" for the level at `index`.
+std::string setLevelLine(int index);

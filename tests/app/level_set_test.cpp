@@ -1,0 +1,430 @@
+// A folder of levels: --check and --verify report a line a level and fail on one bad level,
+// a folder where one level goes is refused by the jobs that take one, and a set played
+// through the input door goes on to the next level with Space on the win screen, back to
+// the title screen after the last, and reloads the file of the level in play.
+#include "app/command_line.h"
+#include "app/level_set_jobs.h"
+#include "app/loop/headless.h"
+#include "app/platform/data_folders.h"
+#include "app/platform/level_loader.h"
+#include "app/platform/reload.h"
+#include "common/state.h"
+#include "player/player.h"
+#include "support/harness.h"
+#include "support/scratch_folder.h"
+#include "support/scratch_places.h"
+#include "ui/screens.h"
+#include "world/level.h"
+#include "world/level_check.h"
+#include "world/level_file.h"
+#include "world/level_set.h"
+#include "world/play.h"
+#include "world/play_state.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Key = sf::Keyboard::Key;
+
+namespace {
+
+// Two small levels: the goal two tiles right of the start, and two tiles left of it.
+const std::vector<std::string> goalRight = {"", "", "S.G", "#####"};
+const std::vector<std::string> goalLeft = {"", "", "G..S", "######"};
+const std::vector<std::string> noGoal = {"", "", "S", "#####"};
+
+void writeLevel(const fs::path& path, const std::vector<std::string>& rows) {
+    ASSERT_TRUE(blueprintFromRows(rows).saveToFile(path.string()));
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every line of a job's output, in order.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct FolderCase {
+    const char* name;
+    // Files to write: a level's rows, or (rows empty) the text of a run or a broken file.
+    struct File {
+        const char* name;
+        std::vector<std::string> rows;
+        std::string text;
+    };
+    std::vector<File> files;
+    std::vector<std::string> arguments; // FOLDER stands for the folder
+    int code;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FolderJob : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderJob, SaysALineALevelAndFailsOnAnyBadOne) {
+    const FolderCase& c = GetParam();
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const fs::path folder = places.work / "set";
+    fs::create_directory(folder);
+    for (const FolderCase::File& file : c.files) {
+        if (file.rows.empty()) {
+            writeText(folder / file.name, file.text);
+        } else {
+            writeLevel(folder / file.name, file.rows);
+        }
+    }
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& argument : arguments) {
+        if (argument == "FOLDER") {
+            argument = "set";
+        }
+    }
+    const CommandOutcome outcome = runKelvane(arguments);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(linesOf(outcome.out), c.out);
+    // A usage error goes on with the usage: its first line is what it says.
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), c.err);
+}
+
+const std::string winningRun = "0 Space +D\n";
+const std::string standingRun = "0 Space\nend ticks 40 goal none damages 0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderJob,
+    ::testing::Values(
+        FolderCase{"CheckAllPlayable",
+                   {{"02-left.png", goalLeft, ""}, {"01-right.png", goalRight, ""}},
+                   {"--check", "FOLDER"},
+                   exitDone,
+                   {"01-right.png: can be played", "02-left.png: can be played"},
+                   ""},
+        FolderCase{"CheckOneBroken",
+                   {{"01-right.png", goalRight, ""},
+                    {"02-none.png", noGoal, ""},
+                    {"03-text.png", {}, "not a picture"},
+                    {"notes.txt", {}, "not a level"}},
+                   {"--check", "FOLDER"},
+                   exitFailed,
+                   {"01-right.png: can be played",
+                    "02-none.png: cannot be played: no goal (green (0, 255, 0) #00FF00): the "
+                    "level cannot be won",
+                    "03-text.png: the file cannot be read: not a PNG picture (it looks like text)",
+                    "2 of 3 levels cannot be played."},
+                   ""},
+        FolderCase{"CheckEmpty",
+                   {{"notes.txt", {}, "not a level"}},
+                   {"--check", "FOLDER"},
+                   exitFailed,
+                   {},
+                   "kelvane: \"set\": no levels in it (a level set is a folder of PNG "
+                   "blueprints, played in the order of their names)\n"},
+        FolderCase{"VerifyAllWin",
+                   {{"01-right.png", goalRight, ""},
+                    {"01-right.txt", {}, winningRun},
+                    {"02-left.png", goalLeft, ""},
+                    {"02-left.txt", {}, "0 Space +A\n"},
+                    {"03-no-run.png", goalRight, ""}},
+                   {"--verify", "FOLDER"},
+                   exitDone,
+                   {"01-right.png: reached the goal at tick 6 (0.2 seconds of game time) with 0 "
+                    "damages; the run file has no end line to compare with",
+                    "02-left.png: reached the goal at tick 12 (0.4 seconds of game time) with 0 "
+                    "damages; the run file has no end line to compare with"},
+                   ""},
+        FolderCase{"VerifyOneFallsShort",
+                   {{"01-right.png", goalRight, ""},
+                    {"01-right.txt", {}, winningRun},
+                    {"02-left.png", goalLeft, ""},
+                    {"02-left.txt", {}, standingRun}},
+                   {"--verify", "FOLDER"},
+                   exitFailed,
+                   {"01-right.png: reached the goal at tick 6 (0.2 seconds of game time) with 0 "
+                    "damages; the run file has no end line to compare with",
+                    "02-left.png: did not reach the goal: the run ended at tick 40 (1.4 seconds "
+                    "of game time) with 0 damages, as recorded"},
+                   ""},
+        FolderCase{"VerifyAWrongRunFile",
+                   {{"01-right.png", goalRight, ""},
+                    {"01-right.txt", {}, "0 Jump\n"},
+                    {"02-left.png", goalLeft, ""},
+                    {"02-left.txt", {}, standingRun}},
+                   {"--verify", "FOLDER"},
+                   exitMisuse,
+                   {"01-right.png: \"set/01-right.txt\": line 1: unknown key \"Jump\"",
+                    "02-left.png: did not reach the goal: the run ended at tick 40 (1.4 seconds "
+                    "of game time) with 0 damages, as recorded"},
+                   ""},
+        FolderCase{"VerifyNoRuns",
+                   {{"01-right.png", goalRight, ""}},
+                   {"--verify", "FOLDER"},
+                   exitFailed,
+                   {},
+                   "kelvane: \"set\": no runs to verify: a level's run is NAME.txt beside its "
+                   "blueprint NAME.png\n"},
+        // A run plays one level, and a preview draws one: a folder there is a level that
+        // cannot be read.
+        FolderCase{"RecordAFolder",
+                   {{"01-right.png", goalRight, ""}},
+                   {"--record", "run.txt", "FOLDER"},
+                   exitFailed,
+                   {},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"},
+        FolderCase{"ReplayAFolder",
+                   {{"01-right.png", goalRight, ""}, {"01-right.txt", {}, winningRun}},
+                   {"--replay", "set/01-right.txt", "FOLDER"},
+                   exitFailed,
+                   {},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"},
+        FolderCase{"PreviewAFolder",
+                   {{"01-right.png", goalRight, ""}},
+                   {"--preview", "look.png", "FOLDER"},
+                   exitFailed,
+                   {},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"},
+        FolderCase{"ShippedSetAndAFolder",
+                   {{"01-right.png", goalRight, ""}},
+                   {"--levels", "FOLDER"},
+                   exitMisuse,
+                   {},
+                   "kelvane: --levels plays the shipped level set, with no other level or job\n"},
+        FolderCase{"ShippedSetChecked",
+                   {{"01-right.png", goalRight, ""}},
+                   {"--check", "--levels"},
+                   exitMisuse,
+                   {},
+                   "kelvane: --levels plays the shipped level set, with no other level or job\n"},
+        // Given a level, --verify takes the folder for its run file.
+        FolderCase{"VerifyAFolderAsTheRunOfALevel",
+                   {{"01-right.png", goalRight, ""}},
+                   {"--verify", "FOLDER", "set/01-right.png"},
+                   exitMisuse,
+                   {},
+                   "kelvane: \"set\": not a regular file (it is a folder)\n"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// Playing a folder starts on its first level and names the set and its levels as the
+// screens show them; --levels plays the folder "levels" beside the player's own level; a
+// folder with nothing to play, or a level in it that cannot be read, ends it at once.
+TEST(LevelSetStart, PlaysTheFirstLevelOfTheFolderGiven) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows(goalRight));
+    const fs::path shipped = places.work / "level editor" / "levels";
+    for (const fs::path& folder : {places.work / "my set", shipped}) {
+        fs::create_directory(folder);
+        writeLevel(folder / "2-left.png", goalLeft);
+        writeLevel(folder / "10-right.png", goalRight);
+    }
+    const struct {
+        std::vector<std::string> arguments;
+        fs::path first;
+        std::string name;
+    } cases[] = {
+        {{"my set"}, "my set/10-right.png", "my set"},
+        {{"my set/"}, "my set/10-right.png", "my set"},
+        {{"--levels"}, "level editor/levels/10-right.png", "levels"},
+    };
+    for (const auto& c : cases) {
+        const CommandOutcome outcome = runKelvane(c.arguments);
+        EXPECT_EQ(outcome.code, playTheGame) << outcome.err;
+        EXPECT_EQ(fs::path(levelPath).lexically_normal(), c.first.lexically_normal());
+        EXPECT_EQ(setLevelIndex, 0);
+        EXPECT_EQ(setShownName, c.name);
+        EXPECT_EQ(setShownLevels, (std::vector<std::string>{"10-right.png", "2-left.png"}));
+        EXPECT_EQ(setLevelLine(1), "Level 2 of 2: 2-left.png");
+    }
+
+    writeText(places.work / "my set" / "3-cut.png", "\x89PNG");
+    fs::create_directory(places.work / "empty");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } refused[] = {
+        {{"my set"}, "kelvane: \"my set/3-cut.png\": "},
+        {{"empty"}, "kelvane: \"empty\": no levels in it"},
+    };
+    for (const auto& c : refused) {
+        const CommandOutcome outcome = runKelvane(c.arguments);
+        EXPECT_EQ(outcome.code, exitFailed);
+        EXPECT_EQ(outcome.err.rfind(c.said, 0), 0u) << outcome.err;
+    }
+    fs::remove_all(shipped);
+    const CommandOutcome none = runKelvane({"--levels"});
+    EXPECT_EQ(none.code, exitFailed);
+    EXPECT_EQ(none.err, "kelvane: \"level editor/levels\": no such folder\n");
+}
+
+// Standard error, kept while a test runs: each level read says what is wrong with it there.
+struct ErrorCapture {
+    std::ostringstream text;
+    std::streambuf* saved = std::cerr.rdbuf(text.rdbuf());
+    ~ErrorCapture() { std::cerr.rdbuf(saved); }
+};
+
+class SetPlay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch.path.empty());
+        resetWithoutWindow();
+        writeLevel(scratch.path / "01-right.png", goalRight);
+        writeLevel(scratch.path / "02-left.png", goalLeft);
+        std::ostringstream said;
+        ASSERT_TRUE(openLevelSet(scratch.path.string(), said)) << said.str();
+        // As the game's start: the level read, the bot at its start, the title screen.
+        loadLevel();
+        resetPlayer();
+    }
+
+    // The next test plays one level, the default one.
+    void TearDown() override {
+        setLevelPaths.clear();
+        setShownLevels.clear();
+        levelPath = blueprintPath;
+    }
+
+    // Holds a key until the goal is reached; false if it is not within two seconds.
+    bool walkToGoal(Key key) {
+        pressKey(key);
+        for (int i = 0; i < 60 && !levelWon; ++i) {
+            tick();
+        }
+        releaseKey(key);
+        tick();
+        return levelWon;
+    }
+
+    void tapSpace() {
+        pressKey(Key::Space);
+        releaseKey(Key::Space);
+    }
+
+    // Whether the level in play is the set's level `index`, read afresh and played from its
+    // start.
+    void expectPlaying(int index, const std::vector<std::string>& rows) {
+        EXPECT_EQ(setLevelIndex, index);
+        EXPECT_EQ(levelPath, setLevelPaths[index]);
+        EXPECT_EQ(levelChecksum, tileChecksum(blueprintFromRows(rows)));
+        EXPECT_FALSE(onTitleScreen);
+        EXPECT_FALSE(levelWon);
+        EXPECT_FALSE(actionRequested);
+    }
+
+    void clickReturnLine() {
+        mouseState.x = 600;
+        mouseState.y = 440;
+        mouseState.outside = false;
+        ASSERT_TRUE(handleMouseClick());
+        ASSERT_TRUE(onTitleScreen);
+    }
+
+    ScratchFolder scratch{"kelvane-set"};
+    ErrorCapture errors;
+};
+
+TEST_F(SetPlay, SpaceOnTheWinScreenGoesOnAndTheLastLevelLeadsBackToTheFirst) {
+    tapSpace();
+    expectPlaying(0, goalRight);
+    ASSERT_TRUE(walkToGoal(Key::D));
+
+    tapSpace();
+    expectPlaying(1, goalLeft);
+    ASSERT_TRUE(walkToGoal(Key::A));
+
+    // The last level won: Space neither moves on nor reaches for a crate.
+    tapSpace();
+    tick();
+    EXPECT_TRUE(levelWon);
+    EXPECT_FALSE(actionRequested);
+    EXPECT_EQ(setLevelIndex, 1);
+
+    // Its return line leads to the title screen, which offers the set from its start.
+    clickReturnLine();
+    EXPECT_EQ(setTitleIndex, 0);
+    tapSpace();
+    expectPlaying(0, goalRight);
+
+    // A won level left by the return line is done with: the title offers the next.
+    ASSERT_TRUE(walkToGoal(Key::D));
+    clickReturnLine();
+    EXPECT_EQ(setTitleIndex, 1);
+    EXPECT_EQ(setLevelIndex, 0);
+    tapSpace();
+    expectPlaying(1, goalLeft);
+    EXPECT_EQ(errors.text.str(), "") << "neither level has anything wrong to say";
+}
+
+// Leaving play for the title screen without winning keeps the level: Space plays it again.
+TEST_F(SetPlay, BackToMenuWithoutAWinKeepsTheLevel) {
+    tapSpace();
+    ASSERT_TRUE(walkToGoal(Key::D));
+    tapSpace();
+    paused = true;
+    mouseState.x = 200;
+    mouseState.y = 80;
+    ASSERT_TRUE(handleMouseClick());
+    EXPECT_EQ(setTitleIndex, 1);
+    tapSpace();
+    expectPlaying(1, goalLeft);
+}
+
+// Outside a set, Space on the win screen is still the crate's key.
+TEST(SetPlayOneLevel, SpaceOnTheWinScreenOfASingleLevelStaysTheCratesKey) {
+    resetWithoutWindow();
+    loadLevelFromRows(goalRight);
+    startPlay();
+    pressKey(Key::D);
+    for (int i = 0; i < 60 && !levelWon; ++i) {
+        tick();
+    }
+    releaseKey(Key::D);
+    ASSERT_TRUE(levelWon);
+    pressKey(Key::Space);
+    EXPECT_TRUE(actionRequested);
+}
+
+// A save of the level in play reloads it; a save of another level of the set does not.
+TEST_F(SetPlay, ASaveReloadsTheLevelInPlay) {
+    tapSpace();
+    ASSERT_TRUE(walkToGoal(Key::D));
+    tapSpace();
+    expectPlaying(1, goalLeft);
+    const std::vector<std::string> changed = {"", "", "G..S", "#######"};
+    const auto saveAndGlance = [&](const fs::path& file) {
+        writeLevel(file, changed);
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(5));
+        for (int i = 0; i < 200; ++i) {
+            fakeNowMs += 10;
+            reloadChangedLevel();
+            while (levelLoadUnderway() && !levelLoadFinished()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    };
+    saveAndGlance(scratch.path / "01-right.png");
+    EXPECT_EQ(levelChecksum, tileChecksum(blueprintFromRows(goalLeft)));
+    saveAndGlance(scratch.path / "02-left.png");
+    EXPECT_EQ(levelChecksum, tileChecksum(blueprintFromRows(changed)));
+    EXPECT_EQ(setLevelIndex, 1);
+}
+
+} // namespace
