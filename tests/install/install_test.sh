@@ -54,12 +54,14 @@ expected_files() {
     } | LC_ALL=C sort
 }
 
-# A level maker's own file beside the shipped ones in the clone, as after painting a level:
-# never installed. It is removed however the script ends.
+# A level maker's own files beside the shipped ones in the clone, as after painting a level
+# or adding one to the set: never installed. They are removed however the script ends.
 stray="$source/level editor/my own level $$.png"
+stray_in_set="$source/level editor/levels/07-my own level $$.png"
 put_stray_file() {
-    trap 'rm -rf "$scratch"; rm -f "$stray"' EXIT
+    trap 'rm -rf "$scratch"; rm -f "$stray" "$stray_in_set"' EXIT
     cp "$source/level editor/template.png" "$stray"
+    cp "$source/level editor/template.png" "$stray_in_set"
 }
 
 # Compares two sorted lists of paths and names what is missing and what is extra.
@@ -98,7 +100,8 @@ check_layout() {
     expected_files >"$scratch/expected"
     (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/actual"
     compare_lists "the install" "$scratch/expected" "$scratch/actual"
-    for needed in share/kelvane/assets/arial.ttf "share/kelvane/level editor/blueprint.png"; do
+    for needed in share/kelvane/assets/arial.ttf "share/kelvane/level editor/blueprint.png" \
+        "share/kelvane/level editor/levels/01-steps.png" "share/kelvane/level editor/levels/01-steps.txt"; do
         grep -qxF "$needed" "$scratch/expected" || fail "the source tree has no $needed"
     done
 
