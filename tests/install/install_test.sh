@@ -55,13 +55,14 @@ expected_files() {
 }
 
 # A level maker's own files beside the shipped ones in the clone, as after painting a level
-# or adding one to the set: never installed. They are removed however the script ends.
+# or writing a run: never installed. They are removed however the script ends. The one in
+# the set is no picture, so that the replay test running beside this finds no level in it.
 stray="$source/level editor/my own level $$.png"
-stray_in_set="$source/level editor/levels/07-my own level $$.png"
+stray_in_set="$source/level editor/levels/my own run $$.txt"
 put_stray_file() {
     trap 'rm -rf "$scratch"; rm -f "$stray" "$stray_in_set"' EXIT
     cp "$source/level editor/template.png" "$stray"
-    cp "$source/level editor/template.png" "$stray_in_set"
+    cp "$source/level editor/winning run.txt" "$stray_in_set"
 }
 
 # Compares two sorted lists of paths and names what is missing and what is extra.
