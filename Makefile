@@ -30,7 +30,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT  := $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends
 
 .PHONY: play test build deps-play deps-test deps-fuzz format clean gallery bench tsan fuzz \
-	fuzz-build fuzz-corpus soak install package deps-package
+	fuzz-build fuzz-corpus soak install package deps-package level-previews
 
 play: deps-play
 	cmake -S . -B $(BUILD)
@@ -115,9 +115,20 @@ tsan: deps-test
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	tests/with-xvfb.sh ctest --test-dir $(TSAN_BUILD) --output-on-failure -E e2e
 
-# Redraws the README's screenshots in docs/ from the real game code.
+# Redraws the README's screenshots in docs/ from the real game code, and the level set's
+# previews in docs/levels/.
 gallery: deps-test build
 	tests/with-xvfb.sh ./$(BUILD)/make_gallery docs
+	$(MAKE) --no-print-directory level-previews
+
+# Each level of the set drawn whole, as --preview draws it, into docs/levels/NAME.png.
+level-previews:
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target kelvane
+	mkdir -p docs/levels
+	for level in "level editor/levels/"*.png; do \
+		./$(BUILD)/kelvane --preview "docs/levels/$$(basename "$$level")" "$$level" || exit 1; \
+	done
 
 # What the bench needs: the virtual X server with software OpenGL, the XTest library for
 # the real game's keys, and the X DAMAGE library to count its window updates.

@@ -54,12 +54,15 @@ expected_files() {
     } | LC_ALL=C sort
 }
 
-# A level maker's own file beside the shipped ones in the clone, as after painting a level:
-# never installed. It is removed however the script ends.
+# A level maker's own files beside the shipped ones in the clone, as after painting a level
+# or writing a run: never installed. They are removed however the script ends. The one in
+# the set is no picture, so that the replay test running beside this finds no level in it.
 stray="$source/level editor/my own level $$.png"
+stray_in_set="$source/level editor/levels/my own run $$.txt"
 put_stray_file() {
-    trap 'rm -rf "$scratch"; rm -f "$stray"' EXIT
+    trap 'rm -rf "$scratch"; rm -f "$stray" "$stray_in_set"' EXIT
     cp "$source/level editor/template.png" "$stray"
+    cp "$source/level editor/winning run.txt" "$stray_in_set"
 }
 
 # Compares two sorted lists of paths and names what is missing and what is extra.
@@ -98,7 +101,8 @@ check_layout() {
     expected_files >"$scratch/expected"
     (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/actual"
     compare_lists "the install" "$scratch/expected" "$scratch/actual"
-    for needed in share/kelvane/assets/arial.ttf "share/kelvane/level editor/blueprint.png"; do
+    for needed in share/kelvane/assets/arial.ttf "share/kelvane/level editor/blueprint.png" \
+        "share/kelvane/level editor/levels/01-steps.png" "share/kelvane/level editor/levels/01-steps.txt"; do
         grep -qxF "$needed" "$scratch/expected" || fail "the source tree has no $needed"
     done
 

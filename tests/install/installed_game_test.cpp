@@ -48,7 +48,8 @@ std::string listed(const std::set<std::string>& names) {
 }
 
 // Every shipped level file is in the player's folder byte for byte, and nothing else is,
-// except the files named in `own`, which hold the player's bytes.
+// except the files named in `own`, which hold the player's bytes; a shipped folder (the
+// level set) is held to the same, file by file.
 ::testing::AssertionResult shippedFilesCopied(const fs::path& shipped, const fs::path& player,
                                               const std::map<std::string, std::string>& own) {
     const std::set<std::string> expected = entriesOf(shipped);
@@ -61,6 +62,14 @@ std::string listed(const std::set<std::string>& names) {
                << player << " holds" << listed(found) << "; the install ships" << listed(expected);
     }
     for (const std::string& name : expected) {
+        if (fs::is_directory(shipped / name)) {
+            const ::testing::AssertionResult inside =
+                shippedFilesCopied(shipped / name, player / name, {});
+            if (!inside) {
+                return inside;
+            }
+            continue;
+        }
         const auto kept = own.find(name);
         const std::string want = kept == own.end() ? readBytes(shipped / name) : kept->second;
         if (readBytes(player / name) != want) {

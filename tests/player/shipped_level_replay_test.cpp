@@ -1,14 +1,18 @@
-// The shipped level stays winnable: its winning run plays the real game from the title
-// screen to the goal without a scratch, with no window and no display.
+// The shipped levels stay winnable: the blueprint's winning run and the run beside each level
+// of the set play the real game from the title screen to the goal without a scratch, with
+// no window and no display.
 #include "app/loop/headless.h"
 #include "app/verify.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "world/level.h"
+#include "world/level_file.h"
 #include "world/play.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -37,6 +41,38 @@ TEST(ShippedLevel, ItsWinningRunVerifiesToTheGoalUnharmed) {
         std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find(", as recorded\n"), std::string::npos) << out.str();
+}
+
+TEST(LevelSet, EveryLevelHasAWinningRunThatReachesTheGoalAsRecorded) {
+    // Found by listing the folder, so a level added to the set is held to this too.
+    std::vector<std::filesystem::path> levels;
+    for (const auto& entry : std::filesystem::directory_iterator("level editor/levels")) {
+        if (entry.path().extension() == ".png") {
+            levels.push_back(entry.path());
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    ASSERT_GE(levels.size(), 6u);
+    for (const std::filesystem::path& level : levels) {
+        std::filesystem::path run = level;
+        run.replace_extension(".txt");
+        ASSERT_TRUE(std::filesystem::is_regular_file(run)) << level << " has no winning run";
+        GameRun recorded;
+        std::string error;
+        ASSERT_TRUE(readRunFile(run.string(), recorded, error)) << error;
+        EXPECT_TRUE(recorded.endWritten && recorded.end.goalTick >= 0 && recorded.end.damages == 0)
+            << run;
+
+        resetWithoutWindow();
+        std::ostringstream out, err;
+        EXPECT_EQ(verifyRun(run.string(), level.string(), out, err), 0) << out.str() << err.str();
+        // No note of another level: the run was made on this very picture.
+        EXPECT_EQ(out.str().rfind("reached the goal at tick ", 0), 0u)
+            << level << ": " << out.str();
+        EXPECT_NE(out.str().find(", as recorded\n"), std::string::npos) << out.str();
+    }
+    // Verifying points the game at the level it played; the next test plays the blueprint.
+    levelPath = blueprintPath;
 }
 
 TEST(LevelWithoutDisplay, ABlueprintLoadsAndPlaysWithNoWindowAtAll) {

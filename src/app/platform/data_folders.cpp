@@ -50,10 +50,10 @@ static bool copyMissing(const fs::path& shipped, const fs::path& own) {
            fs::file_size(shipped, error) > 0 && !error;
 }
 
-// Copies each shipped level file the player's folder lacks, or holds only as a failed copy;
-// a file the player has, changed or not, is never touched. A copy that fails is said, and
-// made again at the next start.
-static void restoreMissingFiles(const fs::path& shipped, const fs::path& own, std::ostream& err) {
+// Copies each shipped file of one folder that the player's folder lacks, or holds only as a
+// failed copy; a file the player has, changed or not, is never touched. A copy that fails is
+// said, and made again at the next start.
+static void restoreMissingFilesOf(const fs::path& shipped, const fs::path& own, std::ostream& err) {
     std::error_code error;
     fs::create_directories(own, error);
     for (const fs::directory_entry& entry : fs::directory_iterator(shipped, error)) {
@@ -72,6 +72,20 @@ static void restoreMissingFiles(const fs::path& shipped, const fs::path& own, st
                                             "is made again at the next start")
                 << "\n";
         }
+    }
+}
+
+// The shipped level files, and the level set in their "levels" folder. Something of the
+// player's own standing where that folder goes (a file, a link) is theirs: the set stays
+// out of it.
+static void restoreMissingFiles(const fs::path& shipped, const fs::path& own, std::ostream& err) {
+    restoreMissingFilesOf(shipped, own, err);
+    std::error_code error;
+    const fs::path ownSet = own / levelSetFolder;
+    const fs::file_status there = fs::symlink_status(ownSet, error);
+    if (fs::is_directory(shipped / levelSetFolder, error) &&
+        (!fs::exists(there) || fs::is_directory(there))) {
+        restoreMissingFilesOf(shipped / levelSetFolder, ownSet, err);
     }
 }
 

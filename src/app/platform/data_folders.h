@@ -9,16 +9,20 @@
 // The running program's file, from which a build folder's tree and an install's data are
 // found; read from /proc/self/exe when empty (tests place a program that is not there).
 extern std::string programFile;
+// The level set's folder within a "level editor" folder: the shipped levels, played in the
+// order of their names.
+constexpr const char* levelSetFolder = "levels";
 // The "level editor" folder the game plays from: beside it, in the tree above its program,
 // or the player's own in the Kelvane folder (the install's when there is no home at all).
 extern std::string levelFolder;
 
 // Finds the data and points assetsFolder, levelFolder and the default level at it. When the
 // install's data is used and `makeFolder` is set (the game is to be played), makes the
-// player's Kelvane folder with a copy of each shipped level file it lacks (or holds as an
-// empty file, a copy that failed), saying on `err` each copy that fails; otherwise makes
-// nothing and reads the player's level if there is one, else the shipped one. Returns
-// false, with the reason and the places looked in, when there is no data anywhere.
+// player's Kelvane folder with a copy of each shipped level file it lacks, the level set's
+// included (or holds as an empty file, a copy that failed), saying on `err` each copy that
+// fails; otherwise makes nothing and reads the player's level if there is one, else the
+// shipped one. Returns false, with the reason and the places looked in, when there is no
+// data anywhere.
 bool locateGameData(bool makeFolder, std::string& problem, std::ostream& err);
 // The folder as the win screen shows it: "~" for the home folder, and shortened in the
 // middle with "..." to at most `room` characters (UTF-8 characters, none split).

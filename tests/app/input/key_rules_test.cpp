@@ -47,7 +47,7 @@ TEST_P(KeyRules, SetsAndClearsFlags) {
         heldKeys.insert(key);
     }
 
-    sf::Event event;
+    sf::Event event{};
     event.type = c.press ? sf::Event::KeyPressed : sf::Event::KeyReleased;
     event.key.code = Key::LShift; // the rules never look at the reported key
     handleEvent(event);
@@ -205,7 +205,7 @@ TEST_P(QuickTap, CountsTheEventsOwnKeyAsDown) {
     onTitleScreen = c.onTitle;
     fakeNowMs = 1000; // past the Escape guard
 
-    sf::Event event;
+    sf::Event event{};
     event.type = sf::Event::KeyPressed;
     event.key.code = c.key; // ...while the keyboard already reports every key up
     handleEvent(event);

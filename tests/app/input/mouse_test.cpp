@@ -59,7 +59,7 @@ TEST_P(MousePoll, RecordsPrintsAndClicks) {
         heldButtons = {poll.buttons.begin(), poll.buttons.end()};
         fakeFocus = poll.focused;
         if (poll.pressEvent) {
-            sf::Event event;
+            sf::Event event{};
             event.type = sf::Event::MouseButtonPressed;
             event.mouseButton.button = Button::Left;
             handleEvent(event);

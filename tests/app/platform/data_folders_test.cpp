@@ -136,4 +136,50 @@ TEST(GameData, CopiesThatFailOnAFullDiskAreSaidAndMadeWholeAtTheNextStart) {
               (std::set<std::string>{"blueprint.png", "empty.txt", "notes.txt"}));
 }
 
+// The level set is copied file by file beside the blueprint: what the player lacks is put
+// back, what they changed or added stays theirs, and a folder inside the set is not the set's.
+TEST(GameData, TheLevelSetIsCopiedFileByFileAndThePlayersOwnFilesAreKept) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const std::filesystem::path prefix = places.root / "prefix";
+    const std::filesystem::path shipped = prefix / "share" / "kelvane" / "level editor";
+    layOutGameData(shipped.parent_path(), blueprintFromRows({"", "", "S  G", "####"}));
+    const std::filesystem::path set = shipped / levelSetFolder;
+    std::filesystem::create_directories(set / "drafts");
+    writeText(set / "01-a.png", "first");
+    writeText(set / "01-a.txt", "first run");
+    writeText(set / "02-b.png", "second");
+    writeText(set / "drafts" / "03-c.png", "not the set's");
+    programFile = (prefix / "bin" / "kelvane").string();
+    const std::filesystem::path own = places.dataHome / "kelvane" / "level editor";
+    std::string problem;
+    std::ostringstream said;
+
+    // Checking makes nothing; playing makes the copy.
+    ASSERT_TRUE(locateGameData(false, problem, said)) << problem;
+    EXPECT_FALSE(std::filesystem::exists(own));
+    ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
+    EXPECT_EQ(said.str(), "");
+    EXPECT_EQ(everythingUnder(own / levelSetFolder),
+              (std::set<std::string>{"01-a.png", "01-a.txt", "02-b.png"}));
+    EXPECT_EQ(contentsOf(own / levelSetFolder / "01-a.txt"), "first run");
+
+    // The player changed one level, removed another and added their own.
+    writeText(own / levelSetFolder / "01-a.png", "mine");
+    std::filesystem::remove(own / levelSetFolder / "02-b.png");
+    writeText(own / levelSetFolder / "04-mine.png", "my level");
+    ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
+    EXPECT_EQ(said.str(), "");
+    EXPECT_EQ(contentsOf(own / levelSetFolder / "01-a.png"), "mine");
+    EXPECT_EQ(contentsOf(own / levelSetFolder / "02-b.png"), "second");
+    EXPECT_EQ(contentsOf(own / levelSetFolder / "04-mine.png"), "my level");
+
+    // A file of the player's where the set's folder goes is left as it is.
+    std::filesystem::remove_all(own / levelSetFolder);
+    writeText(own / levelSetFolder, "a file of mine");
+    ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
+    EXPECT_EQ(said.str(), "");
+    EXPECT_EQ(contentsOf(own / levelSetFolder), "a file of mine");
+}
+
 } // namespace

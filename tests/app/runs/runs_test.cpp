@@ -288,7 +288,7 @@ TEST(Runs, AReplayShutsOutTheViewerUntilAKeyOrItsEndHandsOver) {
     ASSERT_TRUE(moveRightHeld);
 
     // The viewer's click and key release change nothing while the run plays.
-    sf::Event event;
+    sf::Event event{};
     event.type = sf::Event::MouseButtonPressed;
     event.mouseButton.button = sf::Mouse::Left;
     handleEvent(event);
@@ -346,7 +346,7 @@ TEST(Runs, AReplayIsMarkedOnScreenUntilAKeyTakesOver) {
     EXPECT_EQ(marks().back(), "Replay 0:02");
     EXPECT_EQ(drawnItems.back().text.toAnsiString(), "Replay 0:02") << "drawn last";
 
-    sf::Event event;
+    sf::Event event{};
     event.type = sf::Event::KeyPressed;
     event.key.code = Key::A;
     handleEvent(event);
