@@ -188,6 +188,13 @@ sf::Image blueprintFromRows(const std::vector<std::string>& rows) {
     return image;
 }
 
+std::vector<std::string> rowsOnFloor(const std::string& feet, const std::string& floor) {
+    std::vector<std::string> rows(levelRows - 2);
+    rows.push_back(feet);
+    rows.push_back(floor);
+    return rows;
+}
+
 void loadLevelFromRows(const std::vector<std::string>& rows) {
     useBlueprint(blueprintFromRows(rows));
     loadLevel();

@@ -54,6 +54,9 @@ std::string useBlueprint(const sf::Image& blueprint);
 // Builds a blueprint from rows of level characters (world/legend.h). Rows below the
 // given ones are empty; height 22.
 sf::Image blueprintFromRows(const std::vector<std::string>& rows);
+// The rows of a level whose last two rows are these (the bot's and the floor's), the rest
+// empty.
+std::vector<std::string> rowsOnFloor(const std::string& feet, const std::string& floor);
 // Loads a level from rows (useBlueprint, loadLevel) and puts the bot at its start.
 void loadLevelFromRows(const std::vector<std::string>& rows);
 // Leaves the title screen the way a player does: Space, then one key release.

@@ -26,28 +26,7 @@ void press(sf::Keyboard::Key key) {
 // A room: the bot on a floor, a crate ahead of it, the goal far off.
 void playInRoom() {
     resetWithoutWindow();
-    loadLevelFromRows({"",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       " S  B            G",
-                       "##################"});
+    loadLevelFromRows(rowsOnFloor(" S  B            G", "##################"));
     startPlay();
     // Run a little, and nudge the crate off its place.
     press(sf::Keyboard::D);

@@ -61,28 +61,7 @@ TEST(PlayClock, TheWinningRunsTimeIsSaidAtTheGoalAndStopsThere) {
 TEST(PlayClock, ADamageCountsAndDoesNotStopTheClock) {
     // A pit right of the start: the bot walks in, is damaged and walks back.
     resetWithoutWindow();
-    loadLevelFromRows({"",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       " S           G",
-                       "####  ########"});
+    loadLevelFromRows(rowsOnFloor(" S           G", "####  ########"));
     startPlay();
     GameRun run;
     std::string error;
@@ -147,28 +126,7 @@ DrawItem drawnGhost() {
 
 TEST(Ghost, StandsWhereAShortRunEndedAndStartsOverWithARestart) {
     resetWithoutWindow();
-    loadLevelFromRows({"",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       " S                   G",
-                       "######################"});
+    loadLevelFromRows(rowsOnFloor(" S                   G", "######################"));
     // The run: Space, run right for 20 ticks, stand, end.
     {
         std::ofstream file("short.txt");
@@ -183,28 +141,7 @@ TEST(Ghost, StandsWhereAShortRunEndedAndStartsOverWithARestart) {
     EXPECT_GT(last.levelX, first.levelX);
 
     resetWithoutWindow();
-    loadLevelFromRows({"",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       " S                   G",
-                       "######################"});
+    loadLevelFromRows(rowsOnFloor(" S                   G", "######################"));
     startPlay();
     recordDrawing();
     ticks(60);
