@@ -2,6 +2,7 @@
 // screen's panel and of every button, for about four seconds.
 #include "common/state.h"
 #include "support/harness.h"
+#include "ui/draw.h"
 #include "ui/notice.h"
 
 #include <SFML/Graphics/Rect.hpp>
@@ -58,6 +59,43 @@ TEST(Notice, ShowsLastForFourSecondsBelowThePanelsAndButtons) {
             EXPECT_NE(item.text.toAnsiString(), said) << "still shown";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlayClockShown, TopRightInPlayWithTheReplayMarkToItsLeftAndNotOnTheTitle) {
+    playOn({{20, 3, "S"}, {21, 0, std::string(40, '#')}});
+    timerShown = true;
+    replayMarkShown = true;
+    ticks(29);
+    recordDrawing();
+    tick(); // the 30th tick of play: 1.02 s
+    const DrawItem* clock = nullptr;
+    const DrawItem* mark = nullptr;
+    for (const DrawItem& item : drawnItems) {
+        if (item.kind == DrawText && item.text.toAnsiString() == "1.02") {
+            clock = &item;
+        }
+        if (item.kind == DrawText && item.text.toAnsiString().rfind("Replay", 0) == 0) {
+            mark = &item;
+        }
+    }
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->x, 1190.f);
+    EXPECT_EQ(clock->alignment, AlignRight);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_LT(mark->x, clock->x - 40.f) << "the mark stands left of the clock";
+
+    onTitleScreen = true;
+    recordDrawing();
+    tick();
+    for (const DrawItem& item : drawnItems) {
+        EXPECT_NE(item.text.toAnsiString(), "1.02") << "no clock on the title screen";
+    }
+    timerShown = false;
+    replayMarkShown = false;
 }
 
 } // namespace
