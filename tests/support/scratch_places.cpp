@@ -5,6 +5,9 @@
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
 #include "common/state.h"
+#include "ui/edit/editor.h"
+#include "ui/ghost.h"
+#include "ui/notice.h"
 #include "world/level_file.h"
 #include "world/level_set.h"
 
@@ -32,7 +35,7 @@ static void putBackVariable(const char* name, const std::string& value, bool had
     }
 }
 
-ScratchPlaces::ScratchPlaces() {
+ScratchPlaces::ScratchPlaces() : scratch("kelvane-places") {
     std::error_code error;
     startedIn = fs::current_path(error);
     keepVariable("HOME", savedHome, hadHome);
@@ -43,11 +46,10 @@ ScratchPlaces::ScratchPlaces() {
     savedKelvaneFolder = kelvaneFolder;
     savedProgram = programFile;
 
-    std::string pattern = (fs::temp_directory_path(error) / "kelvane-places-XXXXXX").string();
-    if (error || mkdtemp(pattern.data()) == nullptr) {
+    if (scratch.path.empty()) {
         return;
     }
-    root = pattern;
+    root = scratch.path;
     work = root / "work";
     home = root / "home";
     dataHome = home / "data";
@@ -75,9 +77,9 @@ ScratchPlaces::~ScratchPlaces() {
     setShownLevels.clear();
     setShownName.clear();
     setLevelIndex = setTitleIndex = 0;
-    if (!root.empty()) {
-        fs::remove_all(root, ignored);
-    }
+    timerShown = false;
+    ghostPoses.clear();
+    editorOpen = false;
 }
 
 void layOutGameData(const fs::path& folder, const sf::Image& blueprint) {

@@ -3,6 +3,8 @@
 // folder or an install has it, and the command line run in-process.
 #pragma once
 
+#include "support/scratch_folder.h"
+
 #include <SFML/Graphics/Image.hpp>
 #include <filesystem>
 #include <set>
@@ -12,8 +14,9 @@
 // While it lives: `work` is the working directory, HOME is `home` and XDG_DATA_HOME is
 // `dataHome` (which nothing makes until the game does). At its end the working directory,
 // the environment and every global the command line and the data lookup set are put back,
-// and `root` is removed with all in it, whether the test passed or failed.
+// and `root` is removed with all in it (by `scratch`), whether the test passed or failed.
 struct ScratchPlaces {
+    ScratchFolder scratch;      // holds root, and removes it last
     std::filesystem::path root; // empty when no folder could be made
     std::filesystem::path work, home, dataHome;
     ScratchPlaces();
