@@ -149,13 +149,20 @@ TEST(BlueprintSave, EveryPixelTheGameReadComesBackAsPlainEightBitRgba) {
     EXPECT_TRUE(samePixels(readBack(wide), widest));
 }
 
-TEST(BlueprintSave, AFailedSaveLeavesTheOldFileWholeAndNothingBesideIt) {
-    ScratchFolder scratch("blueprint-save");
-    ASSERT_FALSE(scratch.path.empty());
+// A level painted elsewhere, saved once in a scratch folder of its own.
+class SavedLevel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch.path.empty());
+        ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+    }
+    ScratchFolder scratch{"blueprint-save"};
     const fs::path level = scratch.path / "level.png";
     FileStamp saved;
     std::string problem;
-    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+};
+
+TEST_F(SavedLevel, AFailedSaveLeavesTheOldFileWholeAndNothingBesideIt) {
     const Bytes before = bytesOf(level);
     {
         const FileSizeLimit fullDisk(before.size() + 100);
@@ -182,13 +189,7 @@ std::vector<fs::path> unfinishedSaves(const fs::path& folder) {
     return found;
 }
 
-TEST(BlueprintSave, ASaveKilledMidwayLeavesTheOldFileWholeAndItsHalfFileIsClearedNextTime) {
-    ScratchFolder scratch("blueprint-save");
-    ASSERT_FALSE(scratch.path.empty());
-    const fs::path level = scratch.path / "level.png";
-    FileStamp saved;
-    std::string problem;
-    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+TEST_F(SavedLevel, ASaveKilledMidwayLeavesTheOldFileWholeAndItsHalfFileIsClearedNextTime) {
     const Bytes before = bytesOf(level);
     const sf::Image large = noise(3000, 2000);
 
@@ -231,14 +232,8 @@ void setModified(const fs::path& path, time_t seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-TEST(BlueprintSave, AWholeLeftoverNewerThanTheRecoveryCopyBecomesIt) {
-    ScratchFolder scratch("blueprint-save");
-    ASSERT_FALSE(scratch.path.empty());
-    const fs::path level = scratch.path / "level.png";
+TEST_F(SavedLevel, AWholeLeftoverNewerThanTheRecoveryCopyBecomesIt) {
     const fs::path copy = scratch.path / ".level.png.unsaved";
-    FileStamp saved;
-    std::string problem;
-    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
     const sf::Image older = noise(5, 22);
     const sf::Image newest = noise(6, 22);
     ASSERT_TRUE(writeRecoveryCopy(level.string(), older, problem)) << problem;
@@ -362,13 +357,7 @@ TEST(RecoveryCopy, LiesHiddenBesideTheFileWhateverItsNameAndGoesWhenRemoved) {
     }
 }
 
-TEST(RecoveryCopy, IsFoundWhenOlderThanTheFileAndSaidToBeAndIsAsPrivateAsTheFile) {
-    ScratchFolder scratch("blueprint-save");
-    ASSERT_FALSE(scratch.path.empty());
-    const fs::path level = scratch.path / "level.png";
-    FileStamp saved;
-    std::string problem;
-    ASSERT_TRUE(saveBlueprint(level.string(), paintedElsewhere(), saved, problem)) << problem;
+TEST_F(SavedLevel, RecoveryCopyIsFoundWhenOlderThanTheFileAndSaidToBeAndIsAsPrivateAsTheFile) {
     ASSERT_EQ(chmod(level.c_str(), 0600), 0);
     ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(4, 22), problem)) << problem;
     struct stat status;
