@@ -10,6 +10,7 @@
 #include "common/state.h"
 #include "player/player.h"
 #include "ui/ghost.h"
+#include "ui/notice.h"
 #include "world/level.h"
 #include "world/level_file.h"
 #include "world/play_state.h"
@@ -31,7 +32,10 @@ bool traceGhost(const std::string& runPath, const std::string& path, std::ostrea
         err << "kelvane: note: " << levelChangedText(run, path)
             << "; the ghost may not go as it did\n";
     }
-    // Played to its end, or to the goal: past it the ghost stands where it reached it.
+    // Played to its end, or to the goal: past it the ghost stands where it reached it. The
+    // run's own goal is not the player's: --timer says nothing of it.
+    const bool timerWasShown = timerShown;
+    timerShown = false;
     ghostPoses.clear();
     int counted = 0;
     bool carriedBefore = false;
@@ -45,5 +49,6 @@ bool traceGhost(const std::string& runPath, const std::string& path, std::ostrea
             counted = onTitleScreen ? 0 : playTicks;
             carriedBefore = player.carrying;
         });
+    timerShown = timerWasShown;
     return true;
 }

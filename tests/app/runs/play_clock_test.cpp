@@ -79,7 +79,13 @@ TEST(Ghost, StandsOnTheBotAtEveryTickWhenItsRunIsPlayedBesideIt) {
     resetWithoutWindow();
     std::ostringstream err;
     int status = 0;
+    // The run traced reaches its goal; with --timer on, that is not the player's time to say.
+    timerShown = true;
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(traceGhost(shippedRun, blueprintPath, err, status)) << err.str();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(timerShown);
+    timerShown = false;
     EXPECT_EQ(err.str(), "");
     ASSERT_GT(ghostPoses.size(), 800u);
 
