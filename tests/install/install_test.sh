@@ -94,6 +94,27 @@ desktop_value() { # file group key
 
 # The layout: every file in its place, the data as shipped, the icons real pictures of the
 # right sizes, and the names in the desktop entry and the metadata pointing at each other.
+# One action of the desktop entry: listed in its Actions, named NAME, running
+# `kelvane --ID`, an option the installed kelvane's --help lists.
+check_desktop_action() {
+    desktop=$1 id=$2 name=$3
+    before=$failures
+    case ";$(desktop_value "$desktop" "Desktop Entry" Actions)" in
+    *";$id;"*) ;;
+    *) fail "the desktop entry's Actions do not list $id" ;;
+    esac
+    action_name=$(desktop_value "$desktop" "Desktop Action $id" Name)
+    action_exec=$(desktop_value "$desktop" "Desktop Action $id" Exec)
+    [ "$action_name" = "$name" ] ||
+        fail "the $id action is named '$action_name', not '$name'"
+    if [ "$action_exec" != "kelvane --$id" ]; then
+        fail "the $id action runs '$action_exec', not 'kelvane --$id'"
+    elif ! "$prefix/bin/kelvane" --help 2>&1 | grep -qE -- "^ +--$id( |\$)"; then
+        fail "the installed kelvane --help does not list --$id"
+    fi
+    [ $failures = "$before" ] && pass "the desktop entry's action '$action_name' runs $action_exec"
+}
+
 check_layout() {
     prefix=$scratch/prefix
     put_stray_file
@@ -168,40 +189,10 @@ check_layout() {
     [ $failures = "$before" ] &&
         pass "the desktop entry and the metadata name $app_id, bin/$program and release $version"
 
-    # The menu's "Edit a level" opens the editor: the entry lists the action, the action
-    # runs `kelvane --edit`, and the installed program knows that option.
-    before=$failures
-    case ";$(desktop_value "$desktop" "Desktop Entry" Actions)" in
-    *";edit;"*) ;;
-    *) fail "the desktop entry's Actions do not list edit" ;;
-    esac
-    action_name=$(desktop_value "$desktop" "Desktop Action edit" Name)
-    action_exec=$(desktop_value "$desktop" "Desktop Action edit" Exec)
-    [ "$action_name" = "Edit a level" ] ||
-        fail "the edit action is named '$action_name', not 'Edit a level'"
-    if [ "$action_exec" != "kelvane --edit" ]; then
-        fail "the edit action runs '$action_exec', not 'kelvane --edit'"
-    elif ! "$prefix/bin/kelvane" --help 2>&1 | grep -qE -- '^ +--edit( |$)'; then
-        fail "the installed kelvane --help does not list --edit"
-    fi
-    [ $failures = "$before" ] && pass "the desktop entry's action '$action_name' runs $action_exec"
-
-    # The menu's "Play the level set" plays the shipped set: `kelvane --levels`.
-    before=$failures
-    case ";$(desktop_value "$desktop" "Desktop Entry" Actions)" in
-    *";levels;"*) ;;
-    *) fail "the desktop entry's Actions do not list levels" ;;
-    esac
-    action_name=$(desktop_value "$desktop" "Desktop Action levels" Name)
-    action_exec=$(desktop_value "$desktop" "Desktop Action levels" Exec)
-    [ "$action_name" = "Play the level set" ] ||
-        fail "the levels action is named '$action_name', not 'Play the level set'"
-    if [ "$action_exec" != "kelvane --levels" ]; then
-        fail "the levels action runs '$action_exec', not 'kelvane --levels'"
-    elif ! "$prefix/bin/kelvane" --help 2>&1 | grep -qE -- '^ +--levels( |$)'; then
-        fail "the installed kelvane --help does not list --levels"
-    fi
-    [ $failures = "$before" ] && pass "the desktop entry's action '$action_name' runs $action_exec"
+    # The menu's actions: "Edit a level" opens the editor, "Play the level set" plays the
+    # shipped set. Each is listed, named, runs its option, and the installed program knows it.
+    check_desktop_action "$desktop" edit "Edit a level"
+    check_desktop_action "$desktop" levels "Play the level set"
 }
 
 # The installed files as the desktop, software centres and man see them.
