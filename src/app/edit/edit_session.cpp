@@ -229,9 +229,12 @@ bool saveEdit() {
     }
     saving.done = false;
     saving.snapshotAt = editChanges;
-    // The snapshot is the one copy of the picture the save needs; edits go on beside it.
-    saving.writer = std::thread([path = editPath, picture = editImage()] {
-        saving.saved = saveBlueprint(path, picture, saving.stamp, saving.problem);
+    // The snapshot is the one copy of the picture the save needs, taken by the save's thread
+    // while the window goes on drawing; edits go on beside it once it is taken.
+    saving.writer = std::thread([path = editPath, picture = lendEditPicture()] {
+        const RgbaPixels snapshot = copyOf(picture);
+        returnEditPicture();
+        saving.saved = saveBlueprint(path, viewOf(snapshot), saving.stamp, saving.problem);
         saving.done = true;
     });
     showEditNotice("Saving " + fileName() + "...");
