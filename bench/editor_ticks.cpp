@@ -85,10 +85,18 @@ struct Pacer {
     Clock::time_point next = Clock::now();
 
     void run(EditorPhase& phase, int count, const std::function<void(int)>& before) {
+        runWhile(
+            phase, [count](int i) { return i < count; }, before);
+    }
+
+    // Ticks while `goOn` (given the tick's number) says so.
+    void runWhile(EditorPhase& phase, const std::function<bool(int)>& goOn,
+                  const std::function<void(int)>& before) {
         double total = 0;
         double worst = 0;
         const double cpuBefore = cpuMs();
-        for (int i = 0; i < count; ++i) {
+        int count = 0;
+        for (int i = 0; goOn(i); ++i, ++count) {
             const auto start = Clock::now();
             before(i);
             tick();
@@ -170,6 +178,17 @@ void session(EditorTicks& result) {
     // Every stroke undone, a tick each, then redone, twice over.
     pacer.run(result.undo, 4 * strokes,
               [](int i) { key(i / strokes % 2 == 0 ? sf::Keyboard::Z : sf::Keyboard::Y, true); });
+    // Ctrl+S, and the loop's passes, each with its tick, until the save is written.
+    const auto saving = Clock::now();
+    pacer.runWhile(
+        result.save, [](int i) { return i == 0 || editSaveUnderway(); },
+        [](int i) {
+            if (i == 0) {
+                key(sf::Keyboard::S, true);
+            }
+            serveEditor();
+        });
+    result.savingMs = msSince(saving);
 }
 
 } // namespace
@@ -182,7 +201,9 @@ bool timeEditorTicks(const std::string& scratch, const std::string& sourceRoot, 
     result.columns = static_cast<int>(editPicture.width);
     editPath = (fs::path(scratch) / "widest.png").string();
     auto start = Clock::now();
-    if (!saveEdit()) {
+    saveEdit();
+    finishEditSave(true);
+    if (editNotice.rfind("Saved ", 0) != 0) {
         error = "the widest level was not saved: " + editNotice;
         openEditPicture(RgbaPixels());
         return false;
@@ -214,6 +235,10 @@ bool timeEditorTicks(const std::string& scratch, const std::string& sourceRoot, 
         // Each stroke was one step, and the undo phase ended with all of them redone.
         if (undoSteps() != stepsBefore + strokes || redoSteps() != 0) {
             error = "the strokes did not become " + std::to_string(strokes) + " steps";
+            done = false;
+        }
+        if (editUnsaved()) {
+            error = "the save in the window did not write the strokes: " + editNotice;
             done = false;
         }
         // Test-play from a column near the start (the level has no start of its own).

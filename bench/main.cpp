@@ -415,24 +415,28 @@ void printEditGoal(const EditCosts& costs) {
 }
 
 void printEditorTable(const EditorTicks& editor, const std::string& error) {
-    std::printf("\n%-7s %7s | %8s %8s %8s | %6s %6s %6s | %6s %6s %6s | %6s %6s %6s\n", "editor",
-                "columns", "save ms", "open ms", "play ms", "paint", "real", "worst", "scroll",
-                "real", "worst", "undo", "real", "worst");
+    std::printf("\n%-7s %7s | %8s %8s %8s | %6s %6s %6s | %6s %6s %6s | %6s %6s %6s | %6s %6s "
+                "%6s %8s\n",
+                "editor", "columns", "save ms", "open ms", "play ms", "paint", "real", "worst",
+                "scroll", "real", "worst", "undo", "real", "worst", "save", "real", "worst",
+                "saving");
     std::printf("%-7s %7d | %8s %8s %8s", "", editor.columns, number(editor.saveMs, 0).c_str(),
                 number(editor.openMs, 0).c_str(), number(editor.playMs, 0).c_str());
-    for (const EditorPhase* phase : {&editor.paint, &editor.scroll, &editor.undo}) {
+    for (const EditorPhase* phase : {&editor.paint, &editor.scroll, &editor.undo, &editor.save}) {
         std::printf(" | %6s %6s %6s", number(phase->cpuMs, 2).c_str(),
                     number(phase->meanMs, 2).c_str(), number(phase->worstMs, 2).c_str());
     }
+    std::printf(" %8s", number(editor.savingMs, 0).c_str());
     std::printf("\neditor: the level editor in its %d x %d window on the widest level, its input "
                 "through the door on the game's %d ms rhythm, one run: paint, scroll, undo: CPU ms "
                 "per tick (the whole process), then real ms of a tick with its display, mean and "
                 "worst; paint: %d ticks of drags, scroll: %d ticks of Right held, End, Home and "
-                "the wheel, undo: %d ticks of Ctrl+Z and Ctrl+Y, a stroke each; save ms: Ctrl+S "
-                "writing the level, open ms: --edit reading it back, play ms: Shift+Tab's "
-                "test-play started on it\n",
+                "the wheel, undo: %d ticks of Ctrl+Z and Ctrl+Y, a stroke each, save: the %d ticks "
+                "of Ctrl+S in the window until the level is written beside it, saving: real ms "
+                "of that save; save ms: the level written before the window opens, open ms: "
+                "--edit reading it back, play ms: Shift+Tab's test-play started on it\n",
                 windowWidth, editorHeight, tickSlotMs, editor.paint.ticks, editor.scroll.ticks,
-                editor.undo.ticks);
+                editor.undo.ticks, editor.save.ticks);
     if (!error.empty()) {
         std::printf("editor: %s\n", error.c_str());
     }
@@ -444,7 +448,7 @@ void printEditorGoal(const EditorTicks& editor) {
     bool pass = true;
     for (const auto& [name, phase] :
          {std::make_pair("paint", &editor.paint), std::make_pair("scroll", &editor.scroll),
-          std::make_pair("undo", &editor.undo)}) {
+          std::make_pair("undo", &editor.undo), std::make_pair("save", &editor.save)}) {
         items += std::string("  ") + name + " " + number(phase->worstMs, 1) + " ms";
         pass &= phase->worstMs >= 0 && phase->worstMs < tickSlotMs;
     }

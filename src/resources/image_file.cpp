@@ -332,6 +332,18 @@ RgbaView viewOf(const RgbaPixels& pixels) {
     return {pixels.bytes.get(), pixels.width, pixels.height};
 }
 
+RgbaPixels copyOf(RgbaView view) {
+    RgbaPixels pixels;
+    pixels.width = view.width;
+    pixels.height = view.height;
+    const std::size_t bytes = std::size_t{view.width} * view.height * 4;
+    if (bytes > 0) {
+        pixels.bytes.reset(new unsigned char[bytes]);
+        std::memcpy(pixels.bytes.get(), view.bytes, bytes);
+    }
+    return pixels;
+}
+
 RgbaView viewOf(const sf::Image& image) {
     const sf::Vector2u size = image.getSize();
     // sf::Image complains on standard error when asked for an empty picture's pixels.

@@ -40,6 +40,8 @@ struct RgbaView {
 };
 RgbaView viewOf(const RgbaPixels& pixels);
 RgbaView viewOf(const sf::Image& image);
+// A copy of the pixels of a view, in one buffer (sf::Image's own copy is far slower).
+RgbaPixels copyOf(RgbaView view);
 
 // Reads the PNG file at path into image as 8-bit RGBA, the samples exactly as stored (no
 // gamma or colour profile applied; 16-bit samples keep their high byte). Anything but a

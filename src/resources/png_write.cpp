@@ -53,15 +53,14 @@ void flushNothing(png_structp) {}
 
 // The part that runs under setjmp: it owns nothing with a destructor, so a longjmp back here
 // skips nothing; the rows and the text (when there is one) belong to the caller.
-bool encodeRows(png_structp png, png_infop info, const sf::Image& image, png_bytep* rows,
-                png_text* text) {
+bool encodeRows(png_structp png, png_infop info, RgbaView image, png_bytep* rows, png_text* text) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
     // libpng writes nothing over a million pixels wide unless told; the game reads levels of
     // twice that, and an edited one must save.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_IHDR(png, info, image.getSize().x, image.getSize().y, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (text != nullptr) {
         png_set_text(png, info, text, 1);
@@ -74,8 +73,8 @@ bool encodeRows(png_structp png, png_infop info, const sf::Image& image, png_byt
 
 // Encodes the picture into the sink. False with the reason: the file's own when its write
 // failed, libpng's otherwise.
-bool encodeIntoSink(const sf::Image& image, png_text* text, PngSink& sink, std::string& problem) {
-    if (image.getSize().x == 0 || image.getSize().y == 0) {
+bool encodeIntoSink(RgbaView image, png_text* text, PngSink& sink, std::string& problem) {
+    if (image.width == 0 || image.height == 0) {
         problem = "an empty picture";
         return false;
     }
@@ -94,10 +93,10 @@ bool encodeIntoSink(const sf::Image& image, png_text* text, PngSink& sink, std::
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
         png_set_compression_level(png, 1);
     }
-    std::vector<png_bytep> rows(image.getSize().y);
-    const png_bytep pixels = const_cast<png_bytep>(image.getPixelsPtr());
+    std::vector<png_bytep> rows(image.height);
+    const png_bytep pixels = const_cast<png_bytep>(image.bytes);
     for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = pixels + y * image.getSize().x * 4;
+        rows[y] = pixels + y * std::size_t{image.width} * 4;
     }
     const bool encoded = encodeRows(png, info, image, rows.data(), text);
     png_destroy_write_struct(&png, &info);
@@ -127,15 +126,14 @@ bool encodePng(const sf::Image& image, const std::string& keyword, const std::st
     chunk.text = words.data();
     chunk.text_length = words.size();
     PngSink sink{&bytes, nullptr, &problem, false, SmallPng, {}};
-    if (!encodeIntoSink(image, &chunk, sink, problem)) {
+    if (!encodeIntoSink(viewOf(image), &chunk, sink, problem)) {
         bytes.clear();
         return false;
     }
     return true;
 }
 
-bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem,
-                   PngEffort effort) {
+bool encodePngInto(RgbaView image, FileInProgress& file, std::string& problem, PngEffort effort) {
     std::string batch;
     PngSink sink{&batch, &file, &problem, false, effort, {}};
     if (!encodeIntoSink(image, nullptr, sink, problem) || !drainToFile(sink)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "resources/file_write.h"
+#include "resources/image_file.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <string>
@@ -17,11 +18,11 @@ enum PngEffort {
     SmallPng, // a file to keep: the smallest libpng's defaults make
     QuickPng  // a file that must be written before the program ends: a little larger, soon done
 };
-// Encodes `image` as an 8-bit RGBA PNG into `file` as the bytes are made, its samples exactly
-// as given: no text, and no gamma or colour profile chunk that would let another program shift
-// its colours. False with the reason in `problem`, the file then abandoned; `file` is left open
-// on success, for its writer to finish.
-bool encodePngInto(const sf::Image& image, FileInProgress& file, std::string& problem,
+// Encodes the pixels `image` as an 8-bit RGBA PNG into `file` as the bytes are made, its
+// samples exactly as given: no text, and no gamma or colour profile chunk that would let another
+// program shift its colours. False with the reason in `problem`, the file then abandoned; `file`
+// is left open on success, for its writer to finish.
+bool encodePngInto(RgbaView image, FileInProgress& file, std::string& problem,
                    PngEffort effort = SmallPng);
 // Whether `start`, the first bytes of a file, is a PNG whose chunks before its pixels hold
 // a tEXt chunk `keyword` = `text`.

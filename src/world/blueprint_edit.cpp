@@ -7,9 +7,12 @@
 #include "world/live_check.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,21 @@ long savedAt = 0;
 // The buffer places of start pixels in the level's rows: moving the start clears them
 // without a scan of the level.
 std::vector<std::uint32_t> startPlaces;
+
+// The picture is lent to a thread that copies it; the flag is read without the lock first,
+// as every pixel write asks.
+std::atomic<bool> pictureLent{false};
+std::mutex lendingMutex;
+std::condition_variable pictureReturned;
+
+// Called first by everything that changes the picture (each of them counts editChanges).
+void waitForPictureReturned() {
+    if (!pictureLent) {
+        return;
+    }
+    std::unique_lock<std::mutex> hold(lendingMutex);
+    pictureReturned.wait(hold, [] { return !pictureLent; });
+}
 
 unsigned char* pixelBytes(std::uint32_t index) {
     return editPicture.bytes.get() + std::size_t{index} * 4;
@@ -106,6 +124,7 @@ bool countsAsStart(std::uint32_t index, std::uint32_t value) {
 // Every pixel write goes through here, so neither the start places nor the live findings ever
 // go stale.
 void writePixel(std::uint32_t index, std::uint32_t value) {
+    waitForPictureReturned();
     ++editChanges;
     const std::uint32_t before = pixelValue(index);
     const bool wasStart = countsAsStart(index, before);
@@ -176,6 +195,7 @@ void spreadRows(const unsigned char* from, unsigned char* to, unsigned width, un
 
 // Inserts a column at `column`, its pixels top to bottom (null: opaque white).
 void putColumn(int column, const unsigned char* pixels) {
+    waitForPictureReturned();
     ++editChanges;
     const unsigned width = editPicture.width;
     const unsigned height = editPicture.height;
@@ -218,6 +238,7 @@ void putColumn(int column, const unsigned char* pixels) {
 // Deletes the column at `column`, its pixels kept in `pixels` when given; from the first row
 // down, each row moves left over the gap.
 void takeColumn(unsigned column, std::vector<unsigned char>* pixels) {
+    waitForPictureReturned();
     ++editChanges;
     const unsigned width = editPicture.width;
     const unsigned height = editPicture.height;
@@ -323,6 +344,7 @@ template <typename Visit> void walkClipped(int from, int to, int low, int high, 
 } // namespace
 
 void openEditPicture(RgbaPixels pixels) {
+    waitForPictureReturned();
     ++editChanges;
     editPicture = std::move(pixels);
     capacityBytes = std::size_t{editPicture.width} * editPicture.height * 4;
@@ -332,16 +354,7 @@ void openEditPicture(RgbaPixels pixels) {
 }
 
 void openEditPicture(const sf::Image& image) {
-    const RgbaView view = viewOf(image);
-    RgbaPixels pixels;
-    pixels.width = view.width;
-    pixels.height = view.height;
-    const std::size_t bytes = std::size_t{view.width} * view.height * 4;
-    if (bytes > 0) {
-        pixels.bytes.reset(new unsigned char[bytes]);
-        std::memcpy(pixels.bytes.get(), view.bytes, bytes);
-    }
-    openEditPicture(std::move(pixels));
+    openEditPicture(copyOf(viewOf(image)));
 }
 
 RgbaView editView() {
@@ -354,6 +367,20 @@ sf::Image editImage() {
         image.create(editPicture.width, editPicture.height, editPicture.bytes.get());
     }
     return image;
+}
+
+RgbaView lendEditPicture() {
+    waitForPictureReturned();
+    pictureLent = true;
+    return editView();
+}
+
+void returnEditPicture() {
+    {
+        std::lock_guard<std::mutex> hold(lendingMutex);
+        pictureLent = false;
+    }
+    pictureReturned.notify_all();
 }
 
 sf::Color editPixelAt(int column, int row) {

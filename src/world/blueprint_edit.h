@@ -37,6 +37,11 @@ void openEditPicture(const sf::Image& image);
 RgbaView editView();
 // A copy of the picture being edited, for saving or playing it.
 sf::Image editImage();
+// The picture lent to another thread to copy (a save written beside the window: a copy of a
+// long level takes a second), while this one goes on drawing it: from lendEditPicture until
+// that thread calls returnEditPicture, the first change to the picture waits.
+RgbaView lendEditPicture();
+void returnEditPicture();
 // The pixel at a place of the picture; transparent black outside it.
 sf::Color editPixelAt(int column, int row);
 // The tile at a place as the game reads it; empty outside the level's rows or the picture.

@@ -45,6 +45,11 @@ bool isUnfinishedSave(const std::string& name, const std::string& stem) {
 
 bool saveBlueprint(const std::string& path, const sf::Image& picture, FileStamp& saved,
                    std::string& problem) {
+    return saveBlueprint(path, viewOf(picture), saved, problem);
+}
+
+bool saveBlueprint(const std::string& path, RgbaView picture, FileStamp& saved,
+                   std::string& problem) {
     FileInProgress file;
     if (!beginFile(file, path, savingTag, problem) || !encodePngInto(picture, file, problem)) {
         return false;
@@ -76,7 +81,7 @@ bool writeRecoveryCopy(const std::string& path, const sf::Image& picture, std::s
         fchmod(file.fd, blueprint.st_mode & 0666);
     }
     // Written as the editor closes or its display goes: soon done matters more than small.
-    return encodePngInto(picture, file, problem, QuickPng) && finishFile(file, problem);
+    return encodePngInto(viewOf(picture), file, problem, QuickPng) && finishFile(file, problem);
 }
 
 bool findRecoveryCopy(const std::string& path, RecoveryCopy& copy) {

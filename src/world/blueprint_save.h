@@ -16,6 +16,8 @@
 // write in place moves its size or modification time, a paint program's save by renaming a new
 // file over it changes its inode. False with the reason in a few words in `problem`, the old
 // file left as it was.
+bool saveBlueprint(const std::string& path, RgbaView picture, FileStamp& saved,
+                   std::string& problem);
 bool saveBlueprint(const std::string& path, const sf::Image& picture, FileStamp& saved,
                    std::string& problem);
 

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -369,6 +373,38 @@ TEST_F(BlueprintEdit, MarkedUnsavedHoldsThroughUndoAndRedo) {
     paintTile({1, 0}, BlueprintWall);
     undoEdit();
     EXPECT_TRUE(editUnsaved());
+}
+
+// A picture lent to another thread for its copy: every kind of change waits until it is
+// returned, so the copy is the picture as it was when lent, and the change lands after.
+TEST_F(BlueprintEdit, AChangeWaitsForALentPictureToComeBack) {
+    const std::vector<std::function<void()>> changes = {[] {
+                                                            paintTile({0, 0}, BlueprintWall);
+                                                        },
+                                                        [] { insertColumn(2); },
+                                                        [] { deleteColumn(2); },
+                                                        [] { openEditPicture(pictureOf({"G"})); }};
+    for (const auto& change : changes) {
+        openEditPicture(pictureOf(original));
+        const std::vector<std::string> lentRows = editedRows();
+        const RgbaView lent = lendEditPicture();
+        std::atomic<bool> returned{false};
+        std::vector<unsigned char> copy;
+        std::thread copier([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            copy.assign(lent.bytes, lent.bytes + std::size_t{lent.width} * lent.height * 4);
+            returned = true;
+            returnEditPicture();
+        });
+        change();
+        EXPECT_TRUE(returned);
+        copier.join();
+        const sf::Image unchanged = pictureOf(original);
+        const RgbaView before = viewOf(unchanged);
+        ASSERT_EQ(copy.size(), std::size_t{before.width} * before.height * 4);
+        EXPECT_EQ(std::memcmp(copy.data(), before.bytes, copy.size()), 0);
+        EXPECT_NE(editedRows(), lentRows);
+    }
 }
 
 } // namespace

@@ -20,10 +20,12 @@
 #include "world/test_play.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
+#include <thread>
 
 std::string editPath;
 bool editFileIsNew = false;
@@ -42,6 +44,23 @@ RecoveryCopy foundCopy;
 bool copyToOffer = false;
 // The title the window has now.
 std::string shownTitle;
+
+// A save being written beside the window: a snapshot of the picture, encoded and written by a
+// thread of its own, so a million columns never hold the window. Only the thread writes the
+// result, and only before it sets `done`; the main thread reads it after.
+struct SaveUnderway {
+    std::thread writer;
+    std::atomic<bool> done{false};
+    std::uint64_t snapshotAt = 0; // editChanges when the snapshot was taken
+    bool saved = false;
+    FileStamp stamp;
+    std::string problem;
+};
+SaveUnderway saving;
+// Ctrl+S came again while a save was being written: the picture as it is then is saved next.
+bool saveQueued = false;
+// A close came while a save was being written: the window closes once it is done.
+bool closeAfterSave = false;
 
 std::string fileName() {
     return std::filesystem::path(editPath).filename().string();
@@ -134,8 +153,10 @@ void offerRecoveryCopy() {
                     reopenRecoveryCopy, declineRecoveryCopy);
 }
 
-// A lost display ends the program from Xlib's handler: the work is kept first.
+// A lost display ends the program from Xlib's handler: a save under way is written out, and
+// what it does not hold is kept first.
 void keepWorkAsDisplayGoes() {
+    finishEditSave(true);
     keepUnsavedWork();
 }
 
@@ -202,21 +223,61 @@ void endTestPlay(const std::string& why) {
 }
 
 bool saveEdit() {
-    FileStamp saved;
-    std::string problem;
-    if (!saveBlueprint(editPath, editImage(), saved, problem)) {
-        showEditNotice("Not saved: " + problem);
-        std::cerr << describeImageProblem(editPath, "not saved: " + problem) << "\n";
+    if (editSaveUnderway()) {
+        saveQueued = true;
+        return true;
+    }
+    saving.done = false;
+    saving.snapshotAt = editChanges;
+    // The snapshot is the one copy of the picture the save needs, taken by the save's thread
+    // while the window goes on drawing; edits go on beside it once it is taken.
+    saving.writer = std::thread([path = editPath, picture = lendEditPicture()] {
+        const RgbaPixels snapshot = copyOf(picture);
+        returnEditPicture();
+        saving.saved = saveBlueprint(path, viewOf(snapshot), saving.stamp, saving.problem);
+        saving.done = true;
+    });
+    showEditNotice("Saving " + fileName() + "...");
+    return true;
+}
+
+bool editSaveUnderway() {
+    return saving.writer.joinable();
+}
+
+bool finishEditSave(bool wait) {
+    if (!editSaveUnderway() || (!wait && !saving.done)) {
         return false;
     }
-    markEditSaved();
+    saving.writer.join();
+    if (!saving.saved) {
+        showEditNotice("Not saved: " + saving.problem);
+        std::cerr << describeImageProblem(editPath, "not saved: " + saving.problem) << "\n";
+        return true;
+    }
     editFileIsNew = false;
-    editFileStamp = saved;
+    editFileStamp = saving.stamp;
+    // The file holds the picture as it was at the snapshot: an edit made since is not in it.
+    if (editChanges == saving.snapshotAt) {
+        markEditSaved();
+    } else {
+        markEditUnsaved();
+    }
+    std::string problem;
     if (!removeRecoveryCopy(editPath, problem)) {
         showEditNotice("Saved " + fileName() + ", but the old kept changes stay: " + problem);
         return true;
     }
     showEditNotice("Saved " + fileName());
+    return true;
+}
+
+bool holdCloseForSave() {
+    if (!editSaveUnderway()) {
+        return false;
+    }
+    closeAfterSave = true;
+    showEditNotice("Saving " + fileName() + ": the window closes when it is written");
     return true;
 }
 
@@ -258,6 +319,15 @@ bool keepUnsavedWork() {
 }
 
 void serveEditor() {
+    // A save written since the last pass lands first (so one started below is always seen
+    // under way for a pass), and a Ctrl+S that came meanwhile saves again.
+    if (finishEditSave(false) && saveQueued) {
+        saveQueued = false;
+        saveEdit();
+    }
+    if (closeAfterSave && !editSaveUnderway()) {
+        quitRequested = true;
+    }
     const EditRequest request = editRequest;
     editRequest = NoEditRequest;
     if (testPlaying) {
@@ -273,9 +343,10 @@ void serveEditor() {
     } else if (request == SaveRequest) {
         saveEdit();
     }
-    // Another program's change waits for the test-play's end and for the question up to be
-    // answered; the clock is the loop's, so a test plays the timing with the scripted one.
-    if (!testPlaying && editQuestion.empty()) {
+    // Another program's change waits for the test-play's end, for the question up to be
+    // answered and for our own save to be written; the clock is the loop's, so a test plays
+    // the timing with the scripted one.
+    if (!testPlaying && editQuestion.empty() && !editSaveUnderway()) {
         const std::int32_t now = loopNowMs();
         if (now - lastFileLookMs >= editFileLookMs) {
             lastFileLookMs = now;
@@ -293,6 +364,7 @@ void beginEditing() {
     const sf::Image nothing;
     startFresh(devices == ScriptedDevices ? ScriptedStart : EditorStart, &nothing);
     resetEditor();
+    saveQueued = closeAfterSave = false;
     lastFileLookMs = loopNowMs();
     if (window != nullptr) {
         updateTitle();
@@ -312,5 +384,6 @@ bool openEditor() {
 }
 
 int closeEditor() {
+    finishEditSave(true);
     return keepUnsavedWork() ? 0 : 1;
 }

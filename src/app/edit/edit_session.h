@@ -47,7 +47,19 @@ bool keepUnsavedWork();
 bool beginTestPlay(bool fromColumn, int column);
 // Back to the editor from a test-play, saying why.
 void endTestPlay(const std::string& why);
-// Writes the blueprint to editPath; false with a notice saying why not.
+// Starts writing a snapshot of the picture to editPath beside the window, the editing going
+// on meanwhile; while another save is being written, the picture is saved again once it is
+// done (serveEditor starts it).
 bool saveEdit();
+// A save started by saveEdit is being written.
+bool editSaveUnderway();
+// Takes the result of a save once it is written (waiting for it when `wait`): the file's new
+// stamp, the picture marked saved when no edit came after the snapshot, the old recovery copy
+// removed and the notice; a failure says why in the status line and on standard error. False
+// when no save was taken.
+bool finishEditSave(bool wait);
+// A close request while a save is being written: true, and the window closes (quitRequested)
+// once the save is done, the notice saying so meanwhile. False when no save is under way.
+bool holdCloseForSave();
 // The window's title: the file's name, a star while changes are unsaved, and the game's name.
 std::string editorTitle();

@@ -102,7 +102,8 @@ void handleEvent(const sf::Event& event) {
     if (editorOpen) {
         enterWindowMouseEvent(event);
     }
-    if (event.type == sf::Event::Closed) {
+    // A save being written holds the close until it is done; then the session closes it.
+    if (event.type == sf::Event::Closed && !(editorOpen && holdCloseForSave())) {
         // The window itself closes once the mouse thread has stopped (runMainLoop).
         quitRequested = true;
     }

@@ -4,6 +4,8 @@
 // writing every pixel as edited, the maker's own ones too.
 #include "app/edit/edit_session.h"
 #include "app/input/door.h"
+#include "app/loop/main_loop.h"
+#include "common/state.h"
 #include "resources/image_file.h"
 #include "support/file_size_limit.h"
 #include "support/harness.h"
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -131,6 +134,21 @@ void passLook() {
     serveEditor();
 }
 
+// The session served, pass after pass as the loop serves it, until a save is written.
+void serveUntilSaved() {
+    serveEditor();
+    while (editSaveUnderway()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        serveEditor();
+    }
+}
+
+// Ctrl+S, and the passes of the loop until the save is written.
+void saveWithCtrlS() {
+    press(sf::Keyboard::S, true);
+    serveUntilSaved();
+}
+
 class EditFiles : public ::testing::Test {
   protected:
     ScratchFolder folder{"edit-files"};
@@ -143,6 +161,7 @@ class EditFiles : public ::testing::Test {
         ASSERT_TRUE(levelOf(8).saveToFile(templateFile.string()));
     }
     void TearDown() override {
+        finishEditSave(true);
         editorOpen = false;
         testPlaying = false;
         resetEditor();
@@ -273,8 +292,7 @@ TEST_F(EditFiles, ARemovedFileIsSaidAndMadeAgainByTheNextSave) {
     EXPECT_EQ(editNotice, "level.png was removed by another program: Ctrl+S makes it again");
     EXPECT_EQ(editorTitle(), "level.png* - Kelvane");
     passLook();
-    press(sf::Keyboard::S, true);
-    serveEditor();
+    saveWithCtrlS();
     EXPECT_TRUE(samePixels(fileBytes(file), bytesOf(levelOf(20))));
     EXPECT_EQ(editorTitle(), "level.png - Kelvane");
     passLook();
@@ -313,9 +331,9 @@ TEST_P(Recovery, OfferedOnTheNextOpening) {
 
     open();
     const std::string kept = "Unsaved changes to level.png were kept when the editor last closed";
-    EXPECT_EQ(editQuestion, kept + (c.fileChangedSince
-                                        ? ",\nand the file has changed since. Reopen them?"
-                                        : ".\nReopen them?"));
+    EXPECT_EQ(editQuestion,
+              kept + (c.fileChangedSince ? ",\nand the file has changed since. Reopen them?"
+                                         : ".\nReopen them?"));
     press(c.answer);
     const bool reopened = c.answer == sf::Keyboard::Y;
     EXPECT_TRUE(samePixels(bytesOf(editImage()), reopened ? edited : bytesOf(onDisk)));
@@ -323,8 +341,7 @@ TEST_P(Recovery, OfferedOnTheNextOpening) {
     EXPECT_EQ(editorTitle(), reopened ? "level.png* - Kelvane" : "level.png - Kelvane");
     EXPECT_TRUE(fs::exists(copy));
 
-    press(sf::Keyboard::S, true);
-    serveEditor();
+    saveWithCtrlS();
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(samePixels(fileBytes(file), reopened ? edited : bytesOf(onDisk)));
     // Closed with nothing unsaved, nothing is kept and nothing is offered.
@@ -360,8 +377,7 @@ TEST_F(EditFiles, SavingKeepsEveryPixelTheEditorDoesNotOwn) {
     openOn(original);
     clickTile(3, 10);
     const sf::Image edited = editImage();
-    press(sf::Keyboard::S, true);
-    serveEditor();
+    saveWithCtrlS();
     EXPECT_EQ(editNotice, "Saved level.png");
     EXPECT_FALSE(editUnsaved());
 
@@ -389,8 +405,7 @@ TEST_F(EditFiles, TheFirstSaveOfANewFileMakesIt) {
     // A file that is not there yet is no change.
     passLook();
     EXPECT_EQ(editQuestion, "");
-    press(sf::Keyboard::S, true);
-    serveEditor();
+    saveWithCtrlS();
     EXPECT_TRUE(samePixels(fileBytes(file), bytesOf(levelOf(8))));
     EXPECT_FALSE(editFileIsNew);
     EXPECT_EQ(editorTitle(), "level.png - Kelvane");
@@ -407,8 +422,7 @@ TEST_F(EditFiles, FailedWritesSayWhyAndLeaveTheFile) {
     ErrorCapture errors;
     FileSizeLimit full(40);
 
-    press(sf::Keyboard::S, true);
-    serveEditor();
+    saveWithCtrlS();
     EXPECT_EQ(editNotice.rfind("Not saved: ", 0), 0u) << editNotice;
     EXPECT_NE(errors.text.str().find("not saved: "), std::string::npos) << errors.text.str();
     EXPECT_EQ(rawContents(file), before);
@@ -423,6 +437,74 @@ TEST_F(EditFiles, FailedWritesSayWhyAndLeaveTheFile) {
         EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos)
             << entry.path();
     }
+}
+
+// A save is written from a snapshot while the editing goes on: an edit made after Ctrl+S is
+// not in the file, so the picture stays unsaved, and our own write is still no other
+// program's change.
+TEST_F(EditFiles, AnEditDuringASaveStaysUnsaved) {
+    openOn(levelOf(300));
+    clickTile(4, 4);
+    const std::string snapshot = bytesOf(editImage());
+    press(sf::Keyboard::S, true);
+    serveEditor();
+    ASSERT_TRUE(editSaveUnderway());
+    EXPECT_EQ(editNotice, "Saving level.png...");
+    clickTile(5, 5);
+    const std::string later = bytesOf(editImage());
+    ASSERT_NE(later, snapshot);
+    serveUntilSaved();
+    EXPECT_EQ(editNotice, "Saved level.png");
+    EXPECT_TRUE(samePixels(fileBytes(file), snapshot));
+    EXPECT_TRUE(editUnsaved());
+    EXPECT_EQ(editorTitle(), "level.png* - Kelvane");
+    passLook();
+    EXPECT_EQ(editQuestion, "");
+    // Undone back to the snapshot, the picture is still not known to match the file: the
+    // star stays until the next save, which writes the picture as it is.
+    press(sf::Keyboard::Z, true);
+    EXPECT_TRUE(editUnsaved());
+    saveWithCtrlS();
+    EXPECT_FALSE(editUnsaved());
+    EXPECT_TRUE(samePixels(fileBytes(file), snapshot));
+}
+
+// The window's close while a save is written waits for it, the window still served and
+// drawn meanwhile, then closes with nothing left to keep.
+TEST_F(EditFiles, ACloseDuringASaveWaitsForIt) {
+    openOn(levelOf(300));
+    clickTile(4, 4);
+    const std::string edited = bytesOf(editImage());
+    press(sf::Keyboard::S, true);
+    serveEditor();
+    ASSERT_TRUE(editSaveUnderway());
+    sf::Event closed{};
+    closed.type = sf::Event::Closed;
+    handleEvent(closed);
+    EXPECT_FALSE(quitRequested);
+    EXPECT_EQ(editNotice, "Saving level.png: the window closes when it is written");
+    serveUntilSaved();
+    EXPECT_TRUE(quitRequested);
+    quitRequested = false;
+    EXPECT_TRUE(samePixels(fileBytes(file), edited));
+    EXPECT_EQ(closeEditor(), 0);
+    EXPECT_FALSE(fs::exists(folder.path / ".level.png.unsaved"));
+}
+
+// Ctrl+S again while a save is written saves once more when it is done: the file ends up
+// with the picture as it was at the second Ctrl+S, edits made between the two included.
+TEST_F(EditFiles, ASaveAskedForDuringASaveFollowsIt) {
+    openOn(levelOf(300));
+    clickTile(4, 4);
+    press(sf::Keyboard::S, true);
+    serveEditor();
+    ASSERT_TRUE(editSaveUnderway());
+    clickTile(6, 6);
+    press(sf::Keyboard::S, true);
+    serveUntilSaved();
+    EXPECT_EQ(editNotice, "Saved level.png");
+    EXPECT_FALSE(editUnsaved());
+    EXPECT_TRUE(samePixels(fileBytes(file), bytesOf(editImage())));
 }
 
 } // namespace
