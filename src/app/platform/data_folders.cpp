@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "resources/file_write.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "world/level.h"
 #include "world/level_file.h"
 
@@ -158,9 +159,13 @@ std::string folderForDisplay(const std::string& folder, const std::string& home,
 // The win screen's line holds about 60 characters at its size within the panel.
 constexpr std::size_t folderLineRoom = 58;
 
+// The win screen shows it between quotes. The home is escaped as the folder is, so that it
+// is still the folder's start.
 static void showFolder(const fs::path& folder) {
     const char* home = std::getenv("HOME");
-    kelvaneFolder = folderForDisplay(folder.string(), home == nullptr ? "" : home, folderLineRoom);
+    kelvaneFolder =
+        folderForDisplay(escapedText(folder.string(), wholeText, true),
+                         escapedText(home == nullptr ? "" : home, wholeText, true), folderLineRoom);
 }
 
 std::string programFile;
@@ -195,10 +200,12 @@ bool locateGameData(bool makeFolder, std::string& problem, std::ostream& err) {
     const fs::path installed = (above / "share" / "kelvane").lexically_normal();
     if (unreadable || !holdsGameData(installed)) {
         problem = "cannot find the game's data: none of the current folder" +
-                  (error ? std::string() : " (" + here.string() + ")") +
+                  (error ? std::string() : " (" + escapedText(here.string()) + ")") +
                   ", the folder above the program" +
-                  (unreadable ? std::string() : " (" + above.string() + ")") + " and " +
-                  (unreadable ? std::string("its install's share/kelvane") : installed.string()) +
+                  (unreadable ? std::string() : " (" + escapedText(above.string()) + ")") +
+                  " and " +
+                  (unreadable ? std::string("its install's share/kelvane")
+                              : escapedText(installed.string())) +
                   " holds \"assets\" and \"level editor\"; start kelvane in the folder that "
                   "holds them, such as the root of a clone of its source (or run make play there)";
         return false;
