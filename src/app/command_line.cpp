@@ -15,6 +15,7 @@
 #include "resources/file_write.h"
 #include "resources/image_file.h"
 #include "resources/png_write.h"
+#include "resources/shown_text.h"
 #include "ui/notice.h"
 #include "world/level.h"
 #include "world/level_check.h"
@@ -146,7 +147,7 @@ bool endsWithPng(const std::string& path) {
 }
 
 int checkLevel(const std::string& path, std::ostream& out) {
-    out << "level: " << path << "\n";
+    out << "level: " << escapedText(path) << "\n";
     sf::Image image;
     std::string problem;
     if (!readPngFile(path, image, problem)) {
@@ -241,16 +242,16 @@ int previewLevel(const std::string& path, const std::string& target, std::ostrea
                 << "\n";
             return exitFailed;
         }
-        out << fileOf(index) << ": " << preview.getSize().x << " x " << preview.getSize().y
-            << " pixels\n";
+        out << escapedText(fileOf(index)) << ": " << preview.getSize().x << " x "
+            << preview.getSize().y << " pixels\n";
     }
     if (pictures > 1) {
         err << describeImageProblem(
                    path, std::to_string(scene.columns) +
                              " columns, too long for one picture: drawn at 1 pixel a tile, " +
-                             std::to_string(maxPreviewWidth) + " columns a picture, into \"" +
-                             fileOf(0) + (pictures == 2 ? "\" and \"" : "\" to \"") +
-                             fileOf(pictures - 1) + "\"")
+                             std::to_string(maxPreviewWidth) + " columns a picture, into " +
+                             quotedText(fileOf(0)) + (pictures == 2 ? " and " : " to ") +
+                             quotedText(fileOf(pictures - 1)))
             << "\n";
     }
     return exitDone;
@@ -385,19 +386,21 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             const std::string earlier = runPath;
             runPath = valueOf(argument, jobOptions[wanted], i);
             if (!earlier.empty() && !runPath.empty()) {
-                return misuse(err, "one run at a time: '" + earlier + "' and '" + runPath + "'");
+                return misuse(err, "one run at a time: '" + escapedText(earlier) + "' and '" +
+                                       escapedText(runPath) + "'");
             }
             if (runPath.empty()) {
                 return misuse(err, std::string("option '") + jobOptions[wanted] +
                                        "' needs the run file, RUN.txt");
             }
         } else {
-            return misuse(err, "unrecognized option '" + argument + "'");
+            return misuse(err, "unrecognized option '" + escapedText(argument) + "'");
         }
     }
     // The rest is judged once the whole line is read, so a later --help still answers.
     if (levels.size() > 1) {
-        return misuse(err, "one level at a time: '" + levels[0] + "' and '" + levels[1] + "'");
+        return misuse(err, "one level at a time: '" + escapedText(levels[0]) + "' and '" +
+                               escapedText(levels[1]) + "'");
     }
     if (!ghostPath.empty() && job != Play && job != Record) {
         return misuse(err,
@@ -418,7 +421,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         return verifyLevelSet(runPath, out, err);
     }
     if (job == Preview && !endsWithPng(target)) {
-        return misuse(err, "the preview is a PNG picture: '" + target + "' must end in .png");
+        return misuse(err, "the preview is a PNG picture: '" + escapedText(target) +
+                               "' must end in .png");
     }
     // The editor needs the pictures and may make the player's folder, as playing does; a
     // level it names need not exist yet.

@@ -3,9 +3,9 @@
 #include "app/level_set_jobs.h"
 
 #include "app/platform/data_folders.h"
-#include "app/runs/run_file.h"
 #include "app/verify.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
 #include "world/level_set.h"
@@ -25,8 +25,9 @@ namespace {
 // The screens give a name this many characters at most.
 constexpr std::size_t shownNameRoom = 48;
 
+// A level's name, whole: two names that differ only at their end still look different.
 std::string fileNameOf(const std::string& path) {
-    return shownText(fs::path(path).filename().string());
+    return escapedText(fs::path(path).filename().string());
 }
 
 // The set's levels, or false with the folder named and why: it cannot be read or holds none.
@@ -159,7 +160,7 @@ bool openLevelSet(const std::string& folder, std::ostream& err) {
         name = fs::path(folder).filename();
     }
     setLevelPaths = paths;
-    setShownName = folderForDisplay(shownText(name.string()), "", shownNameRoom);
+    setShownName = folderForDisplay(escapedText(name.string()), "", shownNameRoom);
     setShownLevels.clear();
     for (const std::string& path : paths) {
         setShownLevels.push_back(folderForDisplay(fileNameOf(path), "", shownNameRoom));

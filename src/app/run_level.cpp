@@ -5,6 +5,7 @@
 
 #include "app/platform/data_folders.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
@@ -62,9 +63,9 @@ bool findRunLevel(const GameRun& run, const std::string& runPath, std::string& p
         return true;
     }
     problem = "cannot find the run's level: " +
-              (places.size() > 1
-                   ? "neither \"" + beside.string() + "\" nor \"" + inFolder.string() + "\" exists"
-                   : "\"" + beside.string() + "\" does not exist") +
+              (places.size() > 1 ? "neither " + quotedText(beside.string()) + " nor " +
+                                       quotedText(inFolder.string()) + " exists"
+                                 : quotedText(beside.string()) + " does not exist") +
               "; give the level after the run file";
     return false;
 }
@@ -80,5 +81,5 @@ std::string levelChangedText(const GameRun& run, const std::string& path) {
     if (run.levelName.empty()) {
         return "this run was recorded on another level";
     }
-    return "this run was recorded on \"" + shownText(run.levelName) + "\"";
+    return "this run was recorded on " + quotedText(run.levelName);
 }

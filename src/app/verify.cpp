@@ -10,6 +10,7 @@
 #include "app/runs/run_file.h"
 #include "common/state.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "world/level.h"
 #include "world/level_file.h"
 
@@ -88,9 +89,9 @@ int verifyRun(const std::string& runPath, const std::string& givenPath, std::ost
             out << "note: " << levelChangedText(run, path) << " (checksum "
                 << checksumText(run.checksum) << ", now " << checksumText(levelChecksum) << ")\n";
         } else {
-            out << "note: the run was recorded on another level (\"" << shownText(run.levelName)
-                << "\", checksum " << checksumText(run.checksum) << "); playing it on \"" << path
-                << "\" (checksum " << checksumText(levelChecksum) << ")\n";
+            out << "note: the run was recorded on another level (" << quotedText(run.levelName)
+                << ", checksum " << checksumText(run.checksum) << "); playing it on "
+                << quotedText(path) << " (checksum " << checksumText(levelChecksum) << ")\n";
         }
     }
     const int limit = run.endWritten ? run.end.ticks : lastRunTick(run) + 1 + openEndTicks;

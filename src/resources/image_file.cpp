@@ -3,6 +3,7 @@
 #include "resources/image_file.h"
 
 #include "resources/file_read.h"
+#include "resources/shown_text.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -396,23 +397,8 @@ bool readPngFile(const std::string& path, sf::Image& image, std::string& problem
 }
 
 std::string describeImageProblem(const std::string& path, const std::string& problem) {
-    // The path is quoted with its quotes, backslashes and control characters escaped, so
-    // the report stays one line whatever the file is called.
-    std::string line = "kelvane: \"";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            line += '\\';
-            line += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
-    return line + "\": " + problem;
+    // Quoted and escaped, so the report stays one line whatever the file is called.
+    return "kelvane: " + quotedText(path) + ": " + problem;
 }
 
 bool loadPicture(const std::string& path, sf::Image& image) {

@@ -56,8 +56,8 @@ bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& pro
                    const std::atomic<bool>* stop = nullptr);
 // The same for a PNG already in memory.
 bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem);
-// The one line that reports a picture's problem, without a line break:
-// kelvane: "level editor/blueprint.png": not a PNG picture (it looks like a JPEG)
+// The one line that reports a file's problem, without a line break, the path as quotedText
+// shows it: kelvane: "level editor/blueprint.png": not a PNG picture (it looks like a JPEG)
 std::string describeImageProblem(const std::string& path, const std::string& problem);
 // readPngFile that reports a failure as that line on std::cerr.
 bool loadPicture(const std::string& path, sf::Image& image);

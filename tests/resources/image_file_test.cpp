@@ -427,18 +427,4 @@ TEST_F(ImageFile, LoadPictureReportsAFailureAsOneLineAndASuccessSilently) {
     }
 }
 
-TEST(ImageProblemLine, PathIsQuotedAndCannotBreakTheLine) {
-    const struct {
-        std::string path;
-        std::string line;
-    } cases[] = {
-        {"level editor/blueprint.png", "kelvane: \"level editor/blueprint.png\": cut short"},
-        {"say \"hi\"\\.png", "kelvane: \"say \\\"hi\\\"\\\\.png\": cut short"},
-        {"two\nlines\r.png", "kelvane: \"two\\x0Alines\\x0D.png\": cut short"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(describeImageProblem(c.path, "cut short"), c.line);
-    }
-}
-
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/platform/x_errors.h"
 #include "common/state.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "ui/edit/editor.h"
 #include "world/blueprint_edit.h"
 #include "world/blueprint_save.h"
@@ -62,8 +63,9 @@ bool saveQueued = false;
 // A close came while a save was being written: the window closes once it is done.
 bool closeAfterSave = false;
 
+// The file's name as the title, the notices and the questions show it.
 std::string fileName() {
-    return std::filesystem::path(editPath).filename().string();
+    return escapedText(std::filesystem::path(editPath).filename().string());
 }
 
 bool fileExists(const std::string& path) {
@@ -137,9 +139,9 @@ void reopenRecoveryCopy() {
 // Declined, the copy stays until the next save: a stray Escape must not be the end of work
 // that is nowhere else, and a maker who meant it writes over it with the first save.
 void declineRecoveryCopy() {
-    showEditNotice("The kept changes stay in \"" +
-                   std::filesystem::path(foundCopy.path).filename().string() +
-                   "\" until the next save");
+    showEditNotice("The kept changes stay in " +
+                   quotedText(std::filesystem::path(foundCopy.path).filename().string()) +
+                   " until the next save");
 }
 
 void offerRecoveryCopy() {
@@ -294,7 +296,8 @@ void lookAtEditFile() {
         return;
     }
     askedStamp = stamp;
-    askEditQuestion("\"" + fileName() + "\" was changed by another program. Load it?" +
+    askEditQuestion(quotedText(std::filesystem::path(editPath).filename().string()) +
+                        " was changed by another program. Load it?" +
                         (editUnsaved() ? "\n(Your unsaved changes would go.)" : ""),
                     loadChangedFile, keepEditedPicture);
 }
@@ -311,9 +314,9 @@ bool keepUnsavedWork() {
         showEditNotice("Unsaved changes not kept: " + problem);
         return false;
     }
-    std::cerr << describeImageProblem(editPath, "the unsaved changes are kept in \"" +
-                                                    recoveryCopyName(editPath) +
-                                                    "\"; kelvane --edit offers them again")
+    std::cerr << describeImageProblem(editPath, "the unsaved changes are kept in " +
+                                                    quotedText(recoveryCopyName(editPath)) +
+                                                    "; kelvane --edit offers them again")
               << "\n";
     return true;
 }

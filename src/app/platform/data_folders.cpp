@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "resources/file_write.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "world/level.h"
 #include "world/level_file.h"
 
@@ -50,12 +51,32 @@ static bool copyMissing(const fs::path& shipped, const fs::path& own) {
            fs::file_size(shipped, error) > 0 && !error;
 }
 
+// Why a folder could not be made, in a few words: a file where a folder of its path goes is
+// what an XDG_DATA_HOME set to a file comes to.
+static std::string folderProblem(const fs::path& folder, std::error_code error) {
+    std::error_code ignored;
+    if (error == std::errc::not_a_directory || error == std::errc::file_exists ||
+        (!error && !fs::is_directory(folder, ignored))) {
+        return "a file stands in its way";
+    }
+    return writeProblem(error.value());
+}
+
 // Copies each shipped file of one folder that the player's folder lacks, or holds only as a
 // failed copy; a file the player has, changed or not, is never touched. A copy that fails is
-// said, and made again at the next start.
-static void restoreMissingFilesOf(const fs::path& shipped, const fs::path& own, std::ostream& err) {
+// said, and made again at the next start. A folder that cannot be made is said once, not
+// once for each copy that would go in it: false then.
+static bool restoreMissingFilesOf(const fs::path& shipped, const fs::path& own, std::ostream& err) {
     std::error_code error;
     fs::create_directories(own, error);
+    std::error_code ignored;
+    if (error || !fs::is_directory(own, ignored)) {
+        err << describeImageProblem(own.string(), "the player's folder cannot be made (" +
+                                                      folderProblem(own, error) +
+                                                      "); the shipped levels are played")
+            << "\n";
+        return false;
+    }
     for (const fs::directory_entry& entry : fs::directory_iterator(shipped, error)) {
         const fs::path target = own / entry.path().filename();
         if (!entry.is_regular_file(error) || !copyMissing(entry.path(), target)) {
@@ -73,13 +94,16 @@ static void restoreMissingFilesOf(const fs::path& shipped, const fs::path& own, 
                 << "\n";
         }
     }
+    return true;
 }
 
 // The shipped level files, and the level set in their "levels" folder. Something of the
 // player's own standing where that folder goes (a file, a link) is theirs: the set stays
 // out of it.
 static void restoreMissingFiles(const fs::path& shipped, const fs::path& own, std::ostream& err) {
-    restoreMissingFilesOf(shipped, own, err);
+    if (!restoreMissingFilesOf(shipped, own, err)) {
+        return;
+    }
     std::error_code error;
     const fs::path ownSet = own / levelSetFolder;
     const fs::file_status there = fs::symlink_status(ownSet, error);
@@ -135,9 +159,13 @@ std::string folderForDisplay(const std::string& folder, const std::string& home,
 // The win screen's line holds about 60 characters at its size within the panel.
 constexpr std::size_t folderLineRoom = 58;
 
+// The win screen shows it between quotes. The home is escaped as the folder is, so that it
+// is still the folder's start.
 static void showFolder(const fs::path& folder) {
     const char* home = std::getenv("HOME");
-    kelvaneFolder = folderForDisplay(folder.string(), home == nullptr ? "" : home, folderLineRoom);
+    kelvaneFolder =
+        folderForDisplay(escapedText(folder.string(), wholeText, true),
+                         escapedText(home == nullptr ? "" : home, wholeText, true), folderLineRoom);
 }
 
 std::string programFile;
@@ -172,10 +200,12 @@ bool locateGameData(bool makeFolder, std::string& problem, std::ostream& err) {
     const fs::path installed = (above / "share" / "kelvane").lexically_normal();
     if (unreadable || !holdsGameData(installed)) {
         problem = "cannot find the game's data: none of the current folder" +
-                  (error ? std::string() : " (" + here.string() + ")") +
+                  (error ? std::string() : " (" + escapedText(here.string()) + ")") +
                   ", the folder above the program" +
-                  (unreadable ? std::string() : " (" + above.string() + ")") + " and " +
-                  (unreadable ? std::string("its install's share/kelvane") : installed.string()) +
+                  (unreadable ? std::string() : " (" + escapedText(above.string()) + ")") +
+                  " and " +
+                  (unreadable ? std::string("its install's share/kelvane")
+                              : escapedText(installed.string())) +
                   " holds \"assets\" and \"level editor\"; start kelvane in the folder that "
                   "holds them, such as the root of a clone of its source (or run make play there)";
         return false;

@@ -20,9 +20,9 @@ extern std::string levelFolder;
 // install's data is used and `makeFolder` is set (the game is to be played), makes the
 // player's Kelvane folder with a copy of each shipped level file it lacks, the level set's
 // included (or holds as an empty file, a copy that failed), saying on `err` each copy that
-// fails; otherwise makes nothing and reads the player's level if there is one, else the
-// shipped one. Returns false, with the reason and the places looked in, when there is no
-// data anywhere.
+// fails, or in one line a folder that cannot be made; otherwise makes nothing and reads the
+// player's level if there is one, else the shipped one. Returns false, with the reason and
+// the places looked in, when there is no data anywhere.
 bool locateGameData(bool makeFolder, std::string& problem, std::ostream& err);
 // The folder as the win screen shows it: "~" for the home folder, and shortened in the
 // middle with "..." to at most `room` characters (UTF-8 characters, none split).

@@ -8,6 +8,7 @@
 #include "app/platform/level_loader.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "resources/shown_text.h"
 #include "ui/notice.h"
 #include "world/play.h"
 
@@ -21,7 +22,7 @@ std::int32_t changedSinceMs = 0;
 
 // The file's own name, as a notice shows it.
 static std::string fileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return escapedText(std::filesystem::path(path).filename().string());
 }
 
 // A finished reload put in place, before the next tick.
@@ -80,8 +81,8 @@ void reloadChangedLevel() {
     // A run holds to the level it began on: the save is taken as seen, and said.
     if (runMode == RecordingRun) {
         levelStamp = stamp;
-        std::cerr << "kelvane: \"" << levelPath
-                  << "\" was saved; it is not reloaded while a run is recorded\n";
+        std::cerr << "kelvane: " << quotedText(levelPath)
+                  << " was saved; it is not reloaded while a run is recorded\n";
         showNotice(name + " was saved: not reloaded while a run is recorded");
         return;
     }

@@ -10,6 +10,7 @@
 #include "resources/file_read.h"
 #include "resources/file_write.h"
 #include "resources/image_file.h"
+#include "resources/shown_text.h"
 #include "ui/notice.h"
 #include "world/level.h"
 
@@ -155,7 +156,7 @@ bool openRunRecording(const std::string& path, std::string& error) {
     recordTarget = path;
     std::string problem;
     if (!beginFile(recordFile, path, unfinishedTag, problem)) {
-        error = "\"" + path + "\": cannot be written (" + problem + ")";
+        error = quotedText(path) + ": cannot be written (" + problem + ")";
         return false;
     }
     return true;

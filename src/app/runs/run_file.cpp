@@ -3,6 +3,7 @@
 #include "app/runs/run_file.h"
 
 #include "resources/file_read.h"
+#include "resources/shown_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,9 @@ using Key = sf::Keyboard::Key;
 static_assert(sizeof(RunItem) <= 28, "a run's item stays small");
 
 namespace {
+
+// A word of the file that a message quotes is cut to about a line's width.
+constexpr std::size_t wordRoom = 60;
 
 const std::pair<const char*, Key> keyNames[] = {
     {"A", Key::A},         {"D", Key::D},        {"W", Key::W},           {"S", Key::S},
@@ -121,7 +125,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
     std::string heldText;
     if (open != std::string::npos) {
         if (item.kind == RunItem::Tap || name.back() != ')') {
-            why = "\"" + shownText(token) + "\": the keys down are written as +K(A,D) or -K(A,D)";
+            why = quotedText(token, wordRoom) + ": the keys down are written as +K(A,D) or -K(A,D)";
             return false;
         }
         heldText = name.substr(open + 1, name.size() - open - 2);
@@ -129,7 +133,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
         item.heldWritten = true;
     }
     if (!keyByName(name, item.key)) {
-        why = "unknown key \"" + shownText(name) + "\"";
+        why = "unknown key " + quotedText(name, wordRoom);
         return false;
     }
     std::istringstream names(heldText);
@@ -137,7 +141,7 @@ bool readKeyItem(const std::string& token, RunItem& item, std::string& why) {
     while (item.heldWritten && std::getline(names, heldName, ',')) {
         Key held = Key::Unknown;
         if (!keyByName(heldName, held) || held == Key::Unknown) {
-            why = "unknown key \"" + shownText(heldName) + "\" among the keys down";
+            why = "unknown key " + quotedText(heldName, wordRoom) + " among the keys down";
             return false;
         }
         item.held |= keyBits({held});
@@ -157,8 +161,8 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
         item.kind = RunItem::Clock;
         long long reading = 0;
         if (!readNumber(value, INT32_MIN, INT32_MAX, reading)) {
-            why = "\"" + shownText(token) +
-                  "\": a clock reading is clock=N, N whole milliseconds from " +
+            why = quotedText(token, wordRoom) +
+                  ": a clock reading is clock=N, N whole milliseconds from " +
                   std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX);
             return false;
         }
@@ -172,7 +176,7 @@ bool readItem(const std::string& token, RunItem& item, std::string& why) {
             return true;
         }
         if (!readPoint(value, item.x, item.y)) {
-            why = "\"" + shownText(token) + "\": a position is " + word +
+            why = quotedText(token, wordRoom) + ": a position is " + word +
                   "=X,Y in whole pixels from " + std::to_string(INT_MIN) + " to " +
                   std::to_string(INT_MAX);
             return false;
@@ -223,86 +227,14 @@ bool readLevelName(std::string_view content, std::string& name) {
 }
 
 // Given no level, a run plays the file of this name in its own folder or the level folder:
-// a folder in the name, or "..", would let a run file pick any file on the disk.
-// The length of the well-formed UTF-8 character at text[at], or 0 for a byte that does not
-// start one (or starts a C1 control character, which some terminals obey).
-std::size_t utf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xf5   ? 0
-                               : lead >= 0xf0 ? 4
-                               : lead >= 0xe0 ? 3
-                               : lead >= 0xc2 ? 2
-                                              : 0;
-    if (length == 0 || at + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xc0) != 0x80) {
-            return 0;
-        }
-    }
-    // Overlong forms, surrogates, past U+10FFFF, and U+0080 to U+009F.
-    const unsigned char second = byte(at + 1);
-    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) ||
-        (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second >= 0x90) ||
-        (lead == 0xc2 && second < 0xa0)) {
-        return 0;
-    }
-    return length;
-}
-
-// Whether the name shows as it is: printable ASCII and whole UTF-8 characters, no controls.
-bool showsAsItIs(const std::string& name) {
-    for (std::size_t at = 0; at < name.size();) {
-        const unsigned char byte = static_cast<unsigned char>(name[at]);
-        const std::size_t length =
-            byte >= 0x80 ? utf8Length(name, at) : byte >= 0x20 && byte < 0x7f;
-        if (length == 0) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
-}
-
-// The name is shown in notes and looked up on the disk: no control bytes, and no longer
-// than a file system allows a name to be.
+// a folder in the name, or "..", would let a run file pick any file on the disk. The name is
+// shown in notes too: it shows as it is, and is no longer than a file system allows a name.
 bool plainFileName(const std::string& name) {
     return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
            name.find('/') == std::string::npos && showsAsItIs(name);
 }
 
 } // namespace
-
-std::string shownText(const std::string& text) {
-    constexpr std::size_t width = 60; // characters as they show, an escape counting as four
-    std::string shown;
-    std::size_t shownWidth = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char byte = static_cast<unsigned char>(text[at]);
-        std::string piece;
-        std::size_t length = 1;
-        if (byte >= 0x20 && byte < 0x7f) {
-            piece = text.substr(at, 1);
-        } else if (byte >= 0x80 && (length = utf8Length(text, at)) > 0) {
-            piece = text.substr(at, length);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            piece = escaped;
-            length = 1;
-        }
-        const std::size_t pieceWidth = piece.size() == length ? 1 : piece.size();
-        if (shownWidth + pieceWidth > width) {
-            return shown + "...";
-        }
-        shown += piece;
-        shownWidth += pieceWidth;
-        at += length;
-    }
-    return shown;
-}
 
 bool parseRun(std::string_view text, GameRun& run, std::string& error) {
     run = GameRun{};
@@ -374,12 +306,13 @@ bool parseRun(std::string_view text, GameRun& run, std::string& error) {
         int tick = 0;
         if (first.find_first_not_of("0123456789") == std::string::npos &&
             !readInt(first, 0, maxRunTick, tick)) {
-            return fail("tick " + shownText(first) + " is past the last a run may have, " +
-                        std::to_string(maxRunTick) + " (24 hours)");
+            return fail("tick " + escapedText(first, wordRoom) +
+                        " is past the last a run may have, " + std::to_string(maxRunTick) +
+                        " (24 hours)");
         }
         if (!readInt(first, 0, maxRunTick, tick)) {
-            return fail("expected a tick number (or level, checksum, end) first, not \"" +
-                        shownText(first) + "\"");
+            return fail("expected a tick number (or level, checksum, end) first, not " +
+                        quotedText(first, wordRoom));
         }
         // Increasing ticks keep the run readable as a timeline and catch pasted-over lines.
         if (tick <= lastTick) {
@@ -500,12 +433,12 @@ bool readRunFile(const std::string& path, GameRun& run, std::string& error) {
     std::vector<unsigned char> bytes;
     std::string problem;
     if (!readRegularFile(path, maxRunFileBytes, bytes, problem)) {
-        error = "\"" + path + "\": " + problem;
+        error = quotedText(path) + ": " + problem;
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!parseRun(text, run, error)) {
-        error = "\"" + path + "\": " + error;
+        error = quotedText(path) + ": " + error;
         return false;
     }
     return true;

@@ -75,11 +75,6 @@ bool readRunFile(const std::string& path, GameRun& run, std::string& error);
 // saying what is wrong there; `run` is then incomplete.
 bool parseRun(std::string_view text, GameRun& run, std::string& error);
 
-// Text from a run file as a message quotes it: control bytes and bytes that are not UTF-8
-// shown as \xNN, so nothing in a file reaches the terminal as a command, and cut to about
-// a line's width with "..." after it.
-std::string shownText(const std::string& text);
-
 // The pieces a recording writes: the header lines, one tick's line, and the end line.
 std::string runHeaderText(const std::string& levelName, std::uint64_t checksum);
 std::string runLineText(int tick, const std::vector<RunItem>& items);

@@ -9,11 +9,18 @@
 #include "world/level_file.h"
 
 #include <SFML/System/String.hpp>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -180,6 +187,108 @@ TEST(GameData, TheLevelSetIsCopiedFileByFileAndThePlayersOwnFilesAreKept) {
     ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
     EXPECT_EQ(said.str(), "");
     EXPECT_EQ(contentsOf(own / levelSetFolder), "a file of mine");
+}
+
+// Makes `folder` read-only for this process alone, as a read-only disk is, root or not: a
+// mount namespace of its own (in a user namespace), the folder bound onto itself read-only.
+// Only for a child process: a process with threads cannot enter a user namespace. "" when
+// done, else why not.
+std::string makeReadOnly(const std::filesystem::path& folder) {
+    const std::string uid = std::to_string(getuid());
+    const std::string gid = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return "no user namespace";
+    }
+    writeText("/proc/self/setgroups", "deny");
+    writeText("/proc/self/uid_map", "0 " + uid + " 1");
+    writeText("/proc/self/gid_map", "0 " + gid + " 1");
+    // The flags the mount already has stay: a namespace may not drop them.
+    struct statvfs status;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        statvfs(folder.c_str(), &status) != 0) {
+        return "no bind mount";
+    }
+    unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+    for (const auto& [has, keeps] : {std::pair<unsigned long, unsigned long>{ST_NOSUID, MS_NOSUID},
+                                     {ST_NODEV, MS_NODEV},
+                                     {ST_NOEXEC, MS_NOEXEC},
+                                     {ST_NOATIME, MS_NOATIME},
+                                     {ST_NODIRATIME, MS_NODIRATIME},
+                                     {ST_RELATIME, MS_RELATIME}}) {
+        flags |= (status.f_flag & has) != 0 ? keeps : 0;
+    }
+    if (mount(nullptr, folder.c_str(), nullptr, flags, nullptr) != 0) {
+        return "no read-only remount";
+    }
+    return "";
+}
+
+// An installed game whose player's folder cannot be made says so once, in one line, and
+// plays the shipped level: XDG_DATA_HOME set to a file, and a home on a read-only disk.
+TEST(GameData, APlayersFolderThatCannotBeMadeIsSaidInOneLine) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    const std::filesystem::path prefix = places.root / "prefix";
+    const std::filesystem::path shipped = prefix / "share" / "kelvane" / "level editor";
+    layOutGameData(shipped.parent_path(), blueprintFromRows({"", "", "S  G", "####"}));
+    // Enough files that a line for each would show.
+    for (const char* name : {"template.png", "notes.txt", "levels/01-a.png", "levels/02-b.png"}) {
+        std::filesystem::create_directories((shipped / name).parent_path());
+        writeText(shipped / name, name);
+    }
+    programFile = (prefix / "bin" / "kelvane").string();
+    const std::string played = (shipped / "blueprint.png").string();
+    const auto lineFor = [](const std::filesystem::path& dataHome, const std::string& why) {
+        return "kelvane: \"" + (dataHome / "kelvane" / "level editor").string() +
+               "\": the player's folder cannot be made (" + why +
+               "); the shipped levels are played\n";
+    };
+
+    writeText(places.root / "a file", "mine");
+    setenv("XDG_DATA_HOME", (places.root / "a file").c_str(), 1);
+    std::string problem;
+    std::ostringstream said;
+    ASSERT_TRUE(locateGameData(true, problem, said)) << problem;
+    EXPECT_EQ(said.str(), lineFor(places.root / "a file", "a file stands in its way"));
+    EXPECT_EQ(levelPath, played);
+    EXPECT_EQ(contentsOf(places.root / "a file"), "mine");
+
+    // Root writes through a folder's permissions, never onto a read-only disk: the start is
+    // made in a child that sees the home so.
+    const std::filesystem::path home = places.root / "read-only home";
+    std::filesystem::create_directory(home);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string report = makeReadOnly(home);
+        if (report.empty()) {
+            said.str("");
+            const bool found = locateGameData(true, problem, said);
+            report = "said " + said.str() + (found ? "played " + levelPath : "no data");
+        }
+        const ssize_t written = write(pipeEnds[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (report.rfind("said ", 0) != 0) {
+        GTEST_SKIP() << "no read-only folder can be made here: " << report;
+    }
+    EXPECT_EQ(report,
+              "said " + lineFor(home / "data", "the disk is read-only") + "played " + played);
+    EXPECT_EQ(everythingUnder(home), std::set<std::string>{});
 }
 
 } // namespace

@@ -209,33 +209,15 @@ TEST(RunFile, ARunHoldsAtMostTheItemCap) {
                          std::to_string(maxRunItems) + " items");
 }
 
-TEST(RunFile, QuotedTextShowsNoControlsAndFitsALine) {
-    const std::string sixty(60, 'x');
-    const struct {
-        std::string text;
-        std::string shown;
-    } cases[] = {
-        {"+Jump", "+Jump"},
-        {"\x1b[2J\r\t\x7f", "\\x1b[2J\\x0d\\x09\\x7f"},
-        {"niveau \xc3\xa9t\xc3\xa9 \xe2\x86\x92",
-         "niveau \xc3\xa9t\xc3\xa9 \xe2\x86\x92"}, // whole UTF-8 kept
-        {"\xc3(\xc0\xaf\xed\xa0\x80",
-         "\\xc3(\\xc0\\xaf\\xed\\xa0\\x80"}, // cut, overlong, surrogate
-        {"\xc2\x9b", "\\xc2\\x9b"},          // a C1 control
-        {sixty, sixty},
-        {sixty + "y", sixty + "..."},
-        {std::string(58, 'x') + "\x1b", std::string(58, 'x') + "..."}, // no escape cut in half
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(shownText(c.text), c.shown);
-    }
-    // A level name is looked up and shown: too long for a file system, or not text, it is
-    // refused.
+// A level name is looked up and shown: too long for a file system, or not text, it is refused.
+TEST(RunFile, ALevelNameIsAPlainFileName) {
     GameRun run;
     std::string error;
     EXPECT_TRUE(parseRun("level \"" + std::string(251, 'a') + ".png\"", run, error)) << error;
     EXPECT_FALSE(parseRun("level \"" + std::string(252, 'a') + ".png\"", run, error));
     EXPECT_FALSE(parseRun("level \"a\xff.png\"", run, error));
+    EXPECT_FALSE(parseRun("level \"a\x1b[2J.png\"", run, error));
+    EXPECT_TRUE(parseRun("level \"caf\xc3\xa9.png\"", run, error)) << error;
 }
 
 } // namespace
