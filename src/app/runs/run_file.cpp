@@ -374,13 +374,28 @@ std::string checksumText(std::uint64_t checksum) {
     return digits;
 }
 
+// The level's name as its line holds it. A name that would not read back as itself (a quote,
+// a control byte, a newline that would split the line, bytes that are not UTF-8) is written
+// escaped and short, so the run file stays whole: such a run names no file of its own and
+// plays on the level given with it, its checksum deciding.
+static std::string levelLineName(const std::string& levelName) {
+    if (plainFileName(levelName)) {
+        return levelName;
+    }
+    std::string name;
+    for (const char c : escapedText(levelName, 60)) {
+        name += c == '"' ? std::string("\\x22") : std::string(1, c);
+    }
+    return name;
+}
+
 std::string runHeaderText(const std::string& levelName, std::uint64_t checksum) {
     return "# A run of Kelvane. Watch it with: kelvane --replay THIS.txt [LEVEL.png]\n"
            "# Check that it still wins, with no window: kelvane --verify THIS.txt [LEVEL.png]\n"
            "# Each line is a tick (from 0, 34 ms apart) and what reached the game just before\n"
            "# or during it; \"Level Editor Instructions.txt\" explains every word.\n"
            "level \"" +
-           levelName + "\"\nchecksum " + checksumText(checksum) + "\n";
+           levelLineName(levelName) + "\"\nchecksum " + checksumText(checksum) + "\n";
 }
 
 static std::string itemText(const RunItem& item) {

@@ -123,6 +123,36 @@ TEST(RunFile, WhatARecordingWritesReadsBackTheSame) {
     EXPECT_EQ(run.items[3].y, 700);
 }
 
+// A level whose name the level line cannot hold as it is still makes a run that reads back
+// whole: its name escaped on one line, the ticks after it where they were.
+TEST(RunFile, ALevelNameTheLineCannotHoldIsWrittenEscaped) {
+    const struct {
+        std::string name;
+        std::string written;
+    } levels[] = {
+        {"my level.png", "my level.png"},
+        {"two\nlines.png", "two\\x0alines.png"},
+        {"say \"hi\".png", "say \\x22hi\\x22.png"},
+        {"\x1b]0;title\x07.png", "\\x1b]0;title\\x07.png"},
+        {"caf\xe9.png", "caf\\xe9.png"},
+    };
+    for (const auto& level : levels) {
+        std::vector<RunItem> items(1);
+        items[0].kind = RunItem::Press;
+        items[0].key = Key::D;
+        RunEnd end;
+        end.ticks = 10;
+        const std::string text =
+            runHeaderText(level.name, 0x1234ULL) + runLineText(3, items) + runEndText(end);
+        GameRun run;
+        std::string error;
+        ASSERT_TRUE(parseRun(text, run, error)) << error << "\n" << text;
+        EXPECT_EQ(run.levelName, level.written);
+        EXPECT_EQ(run.checksum, 0x1234ULL);
+        EXPECT_EQ(run.items.size(), 1u) << level.written;
+    }
+}
+
 TEST(RunFile, AMalformedLineIsNamedByItsNumber) {
     // Each would otherwise drop or misplace something silently, or prove the wrong level.
     const struct {
