@@ -103,8 +103,13 @@ void handleEvent(const sf::Event& event) {
         enterWindowMouseEvent(event);
     }
     if (event.type == sf::Event::Closed) {
-        // The window itself closes once the mouse thread has stopped (runMainLoop).
-        quitRequested = true;
+        // The window itself closes once the mouse thread has stopped (runMainLoop); the
+        // editor's close asks first while changes are unsaved.
+        if (editorOpen) {
+            requestEditorClose();
+        } else {
+            quitRequested = true;
+        }
     }
     if (event.type == sf::Event::KeyPressed) {
         // Control and Shift are the editor's shortcuts; the game's rules never ask for them.
