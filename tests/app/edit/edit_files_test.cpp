@@ -742,6 +742,30 @@ TEST_F(EditFiles, AVanishedFolderKeepsTheCopyInThePlayersFolder) {
     EXPECT_TRUE(everythingUnder(recovered).empty());
 }
 
+// Every name a copy may take beside the level holds something planted: the copy goes to the
+// player's folder, and nothing planted is touched.
+TEST_F(EditFiles, EveryCopyNameTakenKeepsTheCopyInThePlayersFolder) {
+    openOn(levelOf(20));
+    for (int number = 1; number <= copyNamesTried; ++number) {
+        const fs::path at = folder.path / numberedCopyName(".level.png.unsaved", number);
+        if (number % 2 == 0) {
+            ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+        } else {
+            fs::create_directory(at);
+        }
+    }
+    const std::set<std::string> planted = everythingUnder(folder.path);
+    clickTile(6, 8);
+    ErrorCapture errors;
+    ASSERT_TRUE(close());
+    EXPECT_TRUE(samePixels(fileBytes(recovered / "level.png"), bytesOf(editImage())));
+    std::set<std::string> after = everythingUnder(folder.path);
+    for (auto at = after.begin(); at != after.end();) {
+        at = at->rfind("data", 0) == 0 ? after.erase(at) : std::next(at);
+    }
+    EXPECT_EQ(after, planted);
+}
+
 // Nowhere to write: the level's folder gone and the player's folder a file. The close is
 // refused, another close request changes nothing, and only "close anyway" closes.
 TEST_F(EditFiles, ACloseWithNowhereToKeepTheWorkIsRefused) {
