@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -45,23 +46,6 @@ bool writeAll(int fd, const char* data, std::size_t size, int& error) {
     return true;
 }
 
-// The permissions a plain create would give a new file.
-mode_t newFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// A rename is only durable once the folder's entry is on the disk too; a folder that cannot
-// be synced (some network file systems) leaves the file whole all the same.
-void syncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
 bool fail(FileInProgress& file, int error, std::string& problem) {
     abandonFile(file);
     problem = writeProblem(error);
@@ -87,6 +71,22 @@ bool openInPlace(FileInProgress& file, const std::string& path, mode_t mode, std
 }
 
 } // namespace
+
+unsigned newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A rename is only durable once the folder's entry is on the disk too; a folder that cannot
+// be synced (some network file systems) leaves the file whole all the same.
+void syncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
 
 std::string writeProblem(int error) {
     switch (error) {
@@ -161,6 +161,8 @@ bool beginFile(FileInProgress& file, const std::string& path, const std::string&
         return false;
     }
     file.temporary = pattern;
+    // Held until the file is closed: another editor's tidy-up leaves a file being written.
+    flock(file.fd, LOCK_EX | LOCK_NB);
     // The file keeps its permissions, and its owner where that may be given (a file of
     // another user's, written by root); otherwise the new file is the player's own.
     const bool ownerKept = exists && fchown(file.fd, status.st_uid, status.st_gid) == 0;

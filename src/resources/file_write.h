@@ -20,7 +20,8 @@ struct FileInProgress {
 bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& problem);
 
 // Opens `file` for `path`: a temporary file named after the target, its name followed by
-// `tag` and six random characters ("run.txt.recording-a8F3kz"). False with the reason.
+// `tag` and six random characters ("run.txt.recording-a8F3kz"), locked (flock) while open.
+// False with the reason.
 bool beginFile(FileInProgress& file, const std::string& path, const std::string& tag,
                std::string& problem);
 // Appends to the file; false with the reason when not all of it could be written.
@@ -35,5 +36,9 @@ void abandonFile(FileInProgress& file);
 std::string linkDestination(const std::string& path);
 // Whether two paths name the same file, links followed (false when either is missing).
 bool sameFile(const std::string& a, const std::string& b);
+// The permissions a plain create gives a new file, the umask applied.
+unsigned newFileMode();
+// Syncs a folder's entries to the disk, so a rename in it lasts; quietly nothing if it cannot.
+void syncFolder(const std::string& folder);
 // A reason in a few words for the system's error number, as problems say it.
 std::string writeProblem(int error);

@@ -287,6 +287,7 @@ TEST_F(PrintedNames, TheWindowAndTheStartShowTheNameEscaped) {
     shown += editQuestion + "\n";
     editQuestion.clear();
     ASSERT_TRUE(saveEdit());
+    finishEditSave(true);
     shown += editNotice + "\n";
     expectShown(shown + said.str(),
                 {"{B}.png - Kelvane", "\"{Q}.png\" was changed by another program. Load it?",

@@ -213,4 +213,37 @@ TEST_F(Editor, ANewLevelPaintedTestPlayedAndSavedIsOneTheGamePlays) {
     EXPECT_TRUE(play.pressUntil("d", "the win screen", won, Millis(10000)));
 }
 
+// The window's close button with unsaved changes: the work is kept at once and the question
+// stands in the window, which stays open; Escape goes back to editing, and a second close
+// request while asking ends the editor with exit 0, the copy kept.
+TEST_F(Editor, TheCloseButtonAsksAndASecondCloseKeepsTheWork) {
+    ASSERT_NO_FATAL_FAILURE(launch({}, nullptr, {"--edit", "new.png"}));
+    const ScreenTest question = colourShown(sf::Color::Black, {200, 239, 800, 3}, 1500,
+                                            "the frame of the question's panel");
+    ASSERT_TRUE(game.waitForScreen("the palette with the wall chosen", palette(0)));
+    ASSERT_NO_FATAL_FAILURE(paintOne("1", floorFrom, floorRow));
+    ASSERT_TRUE(game.waitForScreen("no question", absent(question)));
+    const fs::path copy = fs::path(game.folder()) / ".new.png.unsaved";
+
+    game.requestClose();
+    ASSERT_TRUE(game.waitForScreen("the close question", question));
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(game.running());
+    ASSERT_TRUE(game.pressUntil("Escape", "the editor without the question", absent(question)));
+    EXPECT_TRUE(game.waitForTitle("new.png* - Kelvane"));
+
+    game.requestClose();
+    ASSERT_TRUE(game.waitForScreen("the close question again", question));
+    game.requestClose();
+    int exitCode = -1;
+    ASSERT_TRUE(game.waitForExit(exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(game.errors().find("the unsaved changes are kept in"), std::string::npos)
+        << game.errors();
+    sf::Image kept;
+    ASSERT_TRUE(kept.loadFromFile(copy.string()));
+    EXPECT_EQ(kept.getPixel(floorFrom, floorRow), wallColor);
+    EXPECT_FALSE(fs::exists(fs::path(game.folder()) / "new.png"));
+}
+
 } // namespace

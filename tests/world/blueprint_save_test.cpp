@@ -1,7 +1,8 @@
 // Saving an edited blueprint: every pixel the game read comes back from the saved file, with
 // no chunk that could shift a colour; a save that fails or is killed midway leaves the old
 // file whole; the stamp sees another program's writes and not a read; the recovery copy
-// lies hidden beside the file whatever its name, and what a killed save left is cleared.
+// lies hidden beside the file whatever its name, is never written through or over what it did
+// not write itself, and what a killed save left is made a copy of or cleared.
 #include "resources/image_file.h"
 #include "support/file_size_limit.h"
 #include "support/png_bytes.h"
@@ -17,7 +18,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -232,11 +235,13 @@ void setModified(const fs::path& path, time_t seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-TEST_F(SavedLevel, AWholeLeftoverNewerThanTheRecoveryCopyBecomesIt) {
+// Every whole leftover holds work: each becomes a copy under a free name, none over another.
+TEST_F(SavedLevel, WholeLeftoversBecomeCopiesUnderFreeNamesAndHalfOnesGo) {
     const fs::path copy = scratch.path / ".level.png.unsaved";
     const sf::Image older = noise(5, 22);
     const sf::Image newest = noise(6, 22);
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), older, problem)) << problem;
+    RecoveryCopy written;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), older, {}, written, problem)) << problem;
     setModified(copy, 2000000000);
     // Killed after the file was whole but before it took its place, once before the copy
     // was written and once after; and a half one, and names that are none of these.
@@ -252,12 +257,27 @@ TEST_F(SavedLevel, AWholeLeftoverNewerThanTheRecoveryCopyBecomesIt) {
     for (const std::string& name : strangers) {
         writeText(scratch.path / name, "not ours");
     }
+    // One still being written by another editor, which holds its lock: left alone.
+    const fs::path live = scratch.path / ".level.png.unsaved.saving-Live00";
+    writeText(live, "being written");
+    const int fd = open(live.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
 
     tidyUnfinishedSaves(level.string());
+    close(fd);
     std::set<std::string> expected = strangers;
-    expected.insert({"level.png", ".level.png.unsaved"});
+    expected.insert({"level.png", ".level.png.unsaved", ".level.png.unsaved-2",
+                     ".level.png.unsaved-3", live.filename().string()});
     EXPECT_EQ(everythingUnder(scratch.path), expected);
-    EXPECT_TRUE(samePixels(readBack(copy), newest));
+    EXPECT_TRUE(samePixels(readBack(copy), older));
+    EXPECT_TRUE(samePixels(readBack(scratch.path / ".level.png.unsaved-2"), newest));
+    std::vector<StrangerAtCopy> none;
+    const std::vector<RecoveryCopy> found = findRecoveryCopies(level.string(), none);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].path, (scratch.path / ".level.png.unsaved-2").string()); // newest first
+    EXPECT_EQ(found[2].path, (scratch.path / ".level.png.unsaved-3").string());
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(FileStamp, NoticesAnotherProgramsWritesAndNotAMereRead) {
@@ -332,41 +352,165 @@ TEST(RecoveryCopy, LiesHiddenBesideTheFileWhateverItsNameAndGoesWhenRemoved) {
         {"link.png", "real/.level.png.unsaved"}, // beside what a save writes, not the link
     };
     EXPECT_EQ(recoveryCopyName("level.png"), ".level.png.unsaved");
+    EXPECT_EQ(numberedCopyName(".level.png.unsaved", 1), ".level.png.unsaved");
+    EXPECT_EQ(numberedCopyName(".level.png.unsaved", 2), ".level.png.unsaved-2");
+    EXPECT_EQ(numberedCopyName("level.png", 12), "level-12.png");
     const sf::Image picture = paintedElsewhere();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string file = (scratch.path / c.file).string();
+        const std::string file = linkDestination((scratch.path / c.file).string());
         const fs::path copy = scratch.path / c.copy;
-        EXPECT_EQ(recoveryCopyName(file), copy.string());
-        RecoveryCopy found;
-        EXPECT_FALSE(findRecoveryCopy(file, found));
+        EXPECT_EQ(recoveryCopyName((scratch.path / c.file).string()), copy.string());
+        std::vector<StrangerAtCopy> strangers;
+        EXPECT_TRUE(findRecoveryCopies(file, strangers).empty());
         const std::set<std::string> before = everythingUnder(scratch.path);
         std::string problem;
-        ASSERT_TRUE(writeRecoveryCopy(file, picture, problem)) << problem;
+        RecoveryCopy written;
+        ASSERT_TRUE(writeRecoveryCopy(file, picture, {}, written, problem)) << problem;
+        EXPECT_EQ(written.path, copy.string());
         EXPECT_TRUE(samePixels(readBack(copy), picture));
         std::set<std::string> with = before;
         with.insert(c.copy);
         EXPECT_EQ(everythingUnder(scratch.path), with);
-        ASSERT_TRUE(findRecoveryCopy(file, found));
-        EXPECT_EQ(found.path, copy.string());
-        EXPECT_FALSE(found.olderThanFile);
-        EXPECT_TRUE(removeRecoveryCopy(file, problem)) << problem;
-        EXPECT_TRUE(removeRecoveryCopy(file, problem)) << problem;
-        EXPECT_FALSE(findRecoveryCopy(file, found));
+        const std::vector<RecoveryCopy> found = findRecoveryCopies(file, strangers);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].path, copy.string());
+        EXPECT_FALSE(found[0].olderThanFile);
+        EXPECT_TRUE(removeOwnCopy(written, problem)) << problem;
+        EXPECT_TRUE(removeOwnCopy(written, problem)) << problem;
+        EXPECT_TRUE(findRecoveryCopies(file, strangers).empty());
+        EXPECT_TRUE(strangers.empty());
         EXPECT_EQ(everythingUnder(scratch.path), before);
     }
 }
 
 TEST_F(SavedLevel, RecoveryCopyIsFoundWhenOlderThanTheFileAndSaidToBeAndIsAsPrivateAsTheFile) {
     ASSERT_EQ(chmod(level.c_str(), 0600), 0);
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(4, 22), problem)) << problem;
+    RecoveryCopy written;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(4, 22), {}, written, problem)) << problem;
     struct stat status;
     ASSERT_EQ(stat((scratch.path / ".level.png.unsaved").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     setModified(scratch.path / ".level.png.unsaved", 1500000000);
-    RecoveryCopy found;
-    ASSERT_TRUE(findRecoveryCopy(level.string(), found));
-    EXPECT_TRUE(found.olderThanFile);
+    std::vector<StrangerAtCopy> strangers;
+    const std::vector<RecoveryCopy> found = findRecoveryCopies(level.string(), strangers);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].olderThanFile);
+}
+
+// Whatever is at a copy's name that this editor did not write is passed over, and written
+// neither through nor over: the copy takes the next free name, and a copy replaces only the
+// very file it wrote before.
+struct PlantedCase {
+    const char* name;
+    std::function<void(const fs::path& at, const fs::path& outside)> plant;
+    const char* said; // how the finder calls it; "" for a regular file, which is a copy
+};
+
+class PlantedAtCopyName : public SavedLevel, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(PlantedAtCopyName, IsLeftAloneAndTheCopyTakesAnotherName) {
+    const PlantedCase& c = GetParam();
+    const fs::path at = scratch.path / ".level.png.unsaved";
+    const fs::path outside = scratch.path / "outside";
+    fs::create_directories(outside / "folder");
+    writeText(outside / "notes.txt", "the maker's notes");
+    c.plant(at, outside);
+    const std::set<std::string> before = everythingUnder(scratch.path);
+    const Bytes plantedBytes = fs::is_regular_file(at) ? bytesOf(at) : Bytes{};
+
+    RecoveryCopy mine;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(5, 22), {}, mine, problem)) << problem;
+    EXPECT_EQ(mine.path, (scratch.path / ".level.png.unsaved-2").string());
+    // Written again, it replaces its own file and nothing else.
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(6, 22), mine, mine, problem)) << problem;
+    EXPECT_EQ(mine.path, (scratch.path / ".level.png.unsaved-2").string());
+    EXPECT_TRUE(samePixels(readBack(mine.path), noise(6, 22)));
+    std::set<std::string> expected = before;
+    expected.insert(".level.png.unsaved-2");
+    EXPECT_EQ(everythingUnder(scratch.path), expected);
+    const Bytes notes = bytesOf(outside / "notes.txt");
+    EXPECT_EQ(std::string(notes.begin(), notes.end()), "the maker's notes");
+    EXPECT_TRUE(fs::is_empty(outside / "folder"));
+    if (!plantedBytes.empty()) {
+        EXPECT_EQ(bytesOf(at), plantedBytes);
+    }
+
+    std::vector<StrangerAtCopy> strangers;
+    const std::vector<RecoveryCopy> found = findRecoveryCopies(level.string(), strangers);
+    if (*c.said == '\0') {
+        EXPECT_EQ(found.size(), 2u);
+        EXPECT_TRUE(strangers.empty());
+    } else {
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].path, mine.path);
+        ASSERT_EQ(strangers.size(), 1u);
+        EXPECT_EQ(strangers[0].path, at.string());
+        EXPECT_EQ(strangers[0].what, c.said);
+    }
+    // Removing this editor's copy, or the planted name taken for one, touches only its own.
+    RecoveryCopy planted = mine;
+    planted.path = at.string();
+    EXPECT_TRUE(removeOwnCopy(planted, problem));
+    EXPECT_TRUE(fs::symlink_status(at).type() != fs::file_type::not_found);
+    EXPECT_TRUE(removeOwnCopy(mine, problem)) << problem;
+    EXPECT_EQ(everythingUnder(scratch.path), before);
+    tidyUnfinishedSaves(level.string());
+    EXPECT_EQ(everythingUnder(scratch.path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedAtCopyName,
+    ::testing::Values(
+        PlantedCase{"LinkToAFileOutside",
+                    [](const fs::path& at, const fs::path& outside) {
+                        fs::create_symlink(outside / "notes.txt", at);
+                    },
+                    "a symbolic link"},
+        PlantedCase{"LinkToAFolder",
+                    [](const fs::path& at, const fs::path& outside) {
+                        fs::create_directory_symlink(outside / "folder", at);
+                    },
+                    "a symbolic link"},
+        PlantedCase{"Fifo", [](const fs::path& at, const fs::path&) { mkfifo(at.c_str(), 0600); },
+                    "a named pipe"},
+        PlantedCase{"Folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); },
+                    "a folder"},
+        PlantedCase{"AnotherEditorsCopy",
+                    [](const fs::path& at, const fs::path&) {
+                        RecoveryCopy theirs;
+                        std::string problem;
+                        ASSERT_TRUE(writeRecoveryCopy(at.parent_path() / "level.png", noise(3, 22),
+                                                      {}, theirs, problem));
+                        ASSERT_EQ(theirs.path, at.string());
+                    },
+                    ""}),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+
+// A copy whose own file was replaced by another program is no longer this editor's: the next
+// copy goes elsewhere and the replacement stays.
+TEST_F(SavedLevel, ACopyReplacedBehindTheEditorsBackIsNoLongerItsOwn) {
+    RecoveryCopy mine;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(5, 22), {}, mine, problem)) << problem;
+    const fs::path replacement = scratch.path / "replacement";
+    writeText(replacement, "someone else's");
+    fs::rename(replacement, mine.path);
+    RecoveryCopy again;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(6, 22), mine, again, problem)) << problem;
+    EXPECT_EQ(again.path, (scratch.path / ".level.png.unsaved-2").string());
+    EXPECT_TRUE(removeOwnCopy(mine, problem));
+    EXPECT_TRUE(fs::exists(mine.path));
+}
+
+TEST(RecoveryCopy, AVanishedFolderIsSaidAndLeavesNothing) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    RecoveryCopy written;
+    std::string problem;
+    EXPECT_FALSE(writeRecoveryCopy((scratch.path / "gone" / "level.png").string(), noise(4, 22), {},
+                                   written, problem));
+    EXPECT_EQ(problem, "no such folder");
+    EXPECT_TRUE(everythingUnder(scratch.path).empty());
 }
 
 } // namespace

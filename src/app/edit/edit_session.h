@@ -29,7 +29,14 @@ void beginEditing();
 // Opens the editor's window on the blueprint opened and begins editing: false when there is no
 // display.
 bool openEditor();
-// The window has closed: unsaved work is kept in the recovery copy. The program's exit status.
+// The window's close button or Alt+F4. With nothing unsaved the editor closes; otherwise the
+// work is kept in a recovery copy first and the close question asked (Y saves, then closes;
+// N closes and removes this editor's own copy; Escape goes back to editing; another close
+// request meanwhile closes, the copy kept). Where the copy can be kept nowhere the close is
+// refused in the window, with "close anyway" as its own answer.
+void requestEditorClose();
+// The window has closed: unless the close question settled it, unsaved work is kept in a
+// recovery copy. The program's exit status.
 int closeEditor();
 // Serves the editor's request, watches its test-play and, at most every editFileLookMs and
 // never during a test-play or while a question waits, looks at the file (lookAtEditFile);
@@ -38,18 +45,23 @@ void serveEditor();
 // Compares the file with the stamp it was opened or last saved with: a change by another
 // program asks whether to load it, a removal says so and makes the next save write it again.
 void lookAtEditFile();
-// Writes unsaved changes to the recovery copy, as the editor closes or its display goes:
-// true when there were none or they are kept, false with why on standard error and in a
-// notice.
+// The folder in the player's Kelvane folder that keeps a copy that cannot be written beside
+// its level (a full disk, a read-only or vanished folder, a name taken by something else).
+constexpr const char* recoveredFolder = "recovered";
+// Writes unsaved changes to this editor's recovery copy (beside the level, or in the player's
+// recovered folder), as the editor closes or its display goes: true when there were none or
+// they are kept, said with where on standard error; false with why there and in a notice.
 bool keepUnsavedWork();
 // Plays the level as it is now from its start, or from a column (Shift+Tab): false, with a
 // notice in the status line, when it cannot be played.
 bool beginTestPlay(bool fromColumn, int column);
 // Back to the editor from a test-play, saying why.
 void endTestPlay(const std::string& why);
-// Starts writing a snapshot of the picture to editPath beside the window, the editing going
-// on meanwhile; while another save is being written, the picture is saved again once it is
-// done (serveEditor starts it).
+// Starts writing the blueprint to editPath, the file that was opened, beside the window: a
+// link put there since, or something that is no longer a regular file, is asked about first and
+// written only on a yes. A snapshot of the picture is written while the editing goes on; while
+// another save is being written, the picture is saved again once it is done (serveEditor
+// starts it). False, with a notice, when nothing was started.
 bool saveEdit();
 // A save started by saveEdit is being written.
 bool editSaveUnderway();
@@ -58,8 +70,5 @@ bool editSaveUnderway();
 // removed and the notice; a failure says why in the status line and on standard error. False
 // when no save was taken.
 bool finishEditSave(bool wait);
-// A close request while a save is being written: true, and the window closes (quitRequested)
-// once the save is done, the notice saying so meanwhile. False when no save is under way.
-bool holdCloseForSave();
 // The window's title: the file's name, a star while changes are unsaved, and the game's name.
 std::string editorTitle();

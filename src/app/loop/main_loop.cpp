@@ -102,10 +102,14 @@ void handleEvent(const sf::Event& event) {
     if (editorOpen) {
         enterWindowMouseEvent(event);
     }
-    // A save being written holds the close until it is done; then the session closes it.
-    if (event.type == sf::Event::Closed && !(editorOpen && holdCloseForSave())) {
-        // The window itself closes once the mouse thread has stopped (runMainLoop).
-        quitRequested = true;
+    if (event.type == sf::Event::Closed) {
+        // The window itself closes once the mouse thread has stopped (runMainLoop); the
+        // editor's close asks first while changes are unsaved.
+        if (editorOpen) {
+            requestEditorClose();
+        } else {
+            quitRequested = true;
+        }
     }
     if (event.type == sf::Event::KeyPressed) {
         // Control and Shift are the editor's shortcuts; the game's rules never ask for them.

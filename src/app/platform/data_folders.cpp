@@ -26,8 +26,7 @@ static bool holdsGameData(const fs::path& folder) {
            fs::is_directory(folder / "level editor", ignored);
 }
 
-// $XDG_DATA_HOME/kelvane, or ~/.local/share/kelvane; empty when neither can be told.
-static fs::path playerFolder() {
+fs::path playerFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome != nullptr && fs::path(dataHome).is_absolute()) {
         return fs::path(dataHome) / "kelvane";

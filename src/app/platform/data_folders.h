@@ -3,6 +3,7 @@
 // its install's data folder and in the player's own Kelvane folder.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 
@@ -15,6 +16,11 @@ constexpr const char* levelSetFolder = "levels";
 // The "level editor" folder the game plays from: beside it, in the tree above its program,
 // or the player's own in the Kelvane folder (the install's when there is no home at all).
 extern std::string levelFolder;
+
+// The player's Kelvane folder: $XDG_DATA_HOME/kelvane, or ~/.local/share/kelvane; empty when
+// neither can be told. Whatever folder the game plays from, the editor's unsaved work that has
+// nowhere else to go is kept in its "recovered" folder.
+std::filesystem::path playerFolder();
 
 // Finds the data and points assetsFolder, levelFolder and the default level at it. When the
 // install's data is used and `makeFolder` is set (the game is to be played), makes the

@@ -379,7 +379,7 @@ std::string checksumText(std::uint64_t checksum) {
 // escaped and short, so the run file stays whole: such a run names no file of its own and
 // plays on the level given with it, its checksum deciding.
 static std::string levelLineName(const std::string& levelName) {
-    if (plainFileName(levelName)) {
+    if (plainFileName(levelName) && levelName.find('"') == std::string::npos) {
         return levelName;
     }
     std::string name;

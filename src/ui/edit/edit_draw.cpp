@@ -300,7 +300,7 @@ void drawQuestion() {
         line.color = textColour;
         line.drawAt(-1, 0);
     }
-    Label keys("Y: yes      N: no", 600, 305 + extra);
+    Label keys(editAnswerKeys(), 600, 305 + extra);
     keys.text.setCharacterSize(18);
     keys.color = sf::Color(255, 220, 0);
     keys.drawAt(-1, 0);

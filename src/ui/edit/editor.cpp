@@ -23,8 +23,7 @@ bool editPointerInside = false;
 std::string editNotice;
 int editNoticeTicks = 0;
 std::string editQuestion;
-void (*editAnswerYes)() = nullptr;
-void (*editAnswerNo)() = nullptr;
+std::vector<EditAnswer> editAnswers;
 bool editRectangleShown = false;
 TilePlace editRectangleFrom;
 TilePlace editRectangleTo;
@@ -119,12 +118,18 @@ void undoOrRedo(bool redo) {
     scrollTo(editScrollX);
 }
 
-void answer(bool yes) {
-    void (*chosen)() = yes ? editAnswerYes : editAnswerNo;
-    editQuestion.clear();
-    editAnswerYes = editAnswerNo = nullptr;
-    if (chosen != nullptr) {
-        chosen();
+// The answer the key gives, if any: the question goes first, so an answer may ask another.
+void answer(sf::Keyboard::Key key) {
+    for (const EditAnswer& choice : editAnswers) {
+        if (std::find(choice.keys.begin(), choice.keys.end(), key) != choice.keys.end()) {
+            void (*chosen)() = choice.act;
+            editQuestion.clear();
+            editAnswers.clear();
+            if (chosen != nullptr) {
+                chosen();
+            }
+            return;
+        }
     }
 }
 
@@ -166,7 +171,7 @@ void resetEditor() {
     editNotice.clear();
     editNoticeTicks = 0;
     editQuestion.clear();
-    editAnswerYes = editAnswerNo = nullptr;
+    editAnswers.clear();
     // The bot where play puts it, 210 pixels from the left edge.
     const LevelSummary summary = liveCheck().summary;
     editScrollX = 0;
@@ -181,19 +186,29 @@ void showEditNotice(const std::string& text) {
 }
 
 void askEditQuestion(const std::string& text, void (*yes)(), void (*no)()) {
+    askEditChoice(text, {{{sf::Keyboard::Y, sf::Keyboard::Return}, "Y: yes", yes},
+                         {{sf::Keyboard::N, sf::Keyboard::Escape}, "N: no", no}});
+}
+
+void askEditChoice(const std::string& text, std::vector<EditAnswer> answers) {
     endDrag();
     editQuestion = text;
-    editAnswerYes = yes;
-    editAnswerNo = no;
+    editAnswers = std::move(answers);
+}
+
+std::string editAnswerKeys() {
+    std::string keys;
+    for (const EditAnswer& choice : editAnswers) {
+        if (!choice.words.empty()) {
+            keys += (keys.empty() ? "" : "      ") + choice.words;
+        }
+    }
+    return keys;
 }
 
 void editKeyPressed(sf::Keyboard::Key key, bool control, bool shift) {
     if (!editQuestion.empty()) {
-        if (key == sf::Keyboard::Y || key == sf::Keyboard::Return) {
-            answer(true);
-        } else if (key == sf::Keyboard::N || key == sf::Keyboard::Escape) {
-            answer(false);
-        }
+        answer(key);
         return;
     }
     if (control) {

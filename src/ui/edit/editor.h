@@ -10,6 +10,7 @@
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 #include <string>
+#include <vector>
 
 // The bar beneath the level's rows that holds the palette and the status line.
 constexpr int editBarHeight = 60;
@@ -64,19 +65,29 @@ extern bool editPointerInside;
 // The editor's own notice in the status line ("" for none), and the ticks it has left.
 extern std::string editNotice;
 extern int editNoticeTicks;
-// A yes-or-no question waits (a file changed on disk, unsaved work to reopen); until it is
-// answered, nothing else is heard. Y or Enter runs editAnswerYes, N or Escape editAnswerNo.
+// One answer to a question: the keys that give it, its words in the panel's line of keys
+// ("" when the question says its keys itself), and what it does (may be null).
+struct EditAnswer {
+    std::vector<sf::Keyboard::Key> keys;
+    std::string words;
+    void (*act)() = nullptr;
+};
+// A question waits (a file changed on disk, unsaved work to reopen, a close); until it is
+// answered, nothing else is heard. Its answers, each given by one of its keys.
 extern std::string editQuestion;
-extern void (*editAnswerYes)();
-extern void (*editAnswerNo)();
+extern std::vector<EditAnswer> editAnswers;
 
 // Starts the editor's state over on the picture being edited: the view at the level's start
 // (its bot in sight), the wall in hand, no stroke, no notice or question.
 void resetEditor();
 // Shows a notice in the status line for about four seconds.
 void showEditNotice(const std::string& text);
-// Asks a question; `yes` and `no` (either may be null) run on its answer.
+// Asks a yes-or-no question: Y or Enter runs `yes`, N or Escape `no` (either may be null).
 void askEditQuestion(const std::string& text, void (*yes)(), void (*no)());
+// Asks a question with answers of its own, in place of any question waiting.
+void askEditChoice(const std::string& text, std::vector<EditAnswer> answers);
+// The waiting question's line of keys: its answers' words, spaced apart.
+std::string editAnswerKeys();
 
 // The rules, from the input door. `control` and `shift` are whether either key was down.
 void editKeyPressed(sf::Keyboard::Key key, bool control, bool shift);
