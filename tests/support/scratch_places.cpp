@@ -77,6 +77,8 @@ ScratchPlaces::~ScratchPlaces() {
     setShownLevels.clear();
     setShownName.clear();
     setLevelIndex = setTitleIndex = 0;
+    setLoadingIndex = setUnreadIndex = -1;
+    setUnreadProblem.clear();
     timerShown = false;
     ghostPoses.clear();
     editorOpen = false;

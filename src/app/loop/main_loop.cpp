@@ -9,6 +9,7 @@
 #include "app/input/mouse_thread.h"
 #include "app/loop/scheduler.h"
 #include "app/platform/level_loader.h"
+#include "app/platform/level_switch.h"
 #include "app/platform/reload.h"
 #include "app/platform/window.h"
 #include "app/runs/playback.h"
@@ -165,6 +166,7 @@ void runMainLoop() {
                     if (editorOpen) {
                         serveEditor();
                     } else {
+                        serveSetLevelMove();
                         reloadChangedLevel();
                     }
                 }
