@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
+#include "app/runs/ghost_trace.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
 #include "ui/ghost.h"
@@ -80,7 +81,7 @@ ScratchPlaces::~ScratchPlaces() {
     setLoadingIndex = setUnreadIndex = -1;
     setUnreadProblem.clear();
     timerShown = false;
-    ghostPoses.clear();
+    stopGhostTrace();
     editorOpen = false;
 }
 

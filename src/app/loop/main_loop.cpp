@@ -12,12 +12,16 @@
 #include "app/platform/level_switch.h"
 #include "app/platform/reload.h"
 #include "app/platform/window.h"
+#include "app/runs/ghost_trace.h"
 #include "app/runs/playback.h"
+#include "common/render.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
+#include "ui/ghost.h"
 #include "ui/replay_controls.h"
 
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -145,6 +149,37 @@ bool waitForLevelLoad() {
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(loadWaitMs));
+    }
+    return true;
+}
+
+bool traceGhostInWindow() {
+    beginGhostTrace(levelPath, std::cerr);
+    using Clock = std::chrono::steady_clock;
+    int shownPercent = -1;
+    Clock::time_point shownAt;
+    while (!traceGhostSlice(ghostSliceMs)) {
+        sf::Event event;
+        while (window->pollEvent(event)) {
+            if (event.type == sf::Event::Closed) {
+                stopGhostTrace();
+                window->close();
+                return false;
+            }
+        }
+        // A frame costs as much as a slice of ticks in software OpenGL: one is drawn when the
+        // line changes, and now and then to keep the window fresh. The trace's own ticks draw
+        // nothing; only its progress reaches the window.
+        const int percent = ghostTracePercent();
+        if (percent != shownPercent ||
+            Clock::now() - shownAt > std::chrono::milliseconds(ghostRedrawMs)) {
+            drawer = drawIntoWindow;
+            drawGhostTraceLine(percent);
+            drawer = drawNothing;
+            window->display();
+            shownPercent = percent;
+            shownAt = Clock::now();
+        }
     }
     return true;
 }
