@@ -482,6 +482,21 @@ void printReplayGoal(const ReplayJump& replay) {
               replay.jumpMs >= 0 && replay.jumpMs < replayJumpLimitMs);
 }
 
+void printGhostTable(const GhostTrace& ghost, const std::string& error) {
+    std::printf("\n%-7s %7s %8s | %9s %9s %9s\n", "ghost", "run MB", "ticks", "window ms",
+                "play ms", "updates/s");
+    std::printf("%-7s %7s %8d | %9s %9s %9s\n", "shipped", number(ghost.runMb, 1).c_str(),
+                ghost.runTicks, number(ghost.windowMs, 0).c_str(), number(ghost.titleMs, 0).c_str(),
+                number(ghost.updatesPerSecond, 1).c_str());
+    std::printf("ghost: build/kelvane --ghost with the longest run a run file may hold (a "
+                "pointer item every tick for 24 hours, the bot standing): real ms from the start "
+                "to the window shown, and to the title screen (play can start); the window's "
+                "updates per second while the run is traced, its progress shown. One run.\n");
+    if (!error.empty()) {
+        std::printf("ghost: %s\n", error.c_str());
+    }
+}
+
 // The load row of each level: the in-process loads first, each in a child forked before the
 // bench opens any window, then the real game closed while it loads and reloads.
 std::vector<LoadResult> measureLoads(const std::vector<BenchLevel>& levels) {
@@ -654,6 +669,23 @@ int runBench(const std::string& scratch) {
         XCloseDisplay(keepServer);
         return 0;
     }
+    // BENCH_GHOST_ONLY=1: the ghost row alone, in about a minute.
+    if (readSetting("BENCH_GHOST_ONLY", 0, 0) != 0) {
+        std::vector<BenchLevel> shipped;
+        if (!prepareLevels(scratch, KELVANE_SOURCE_DIR, {}, shipped)) {
+            return 1;
+        }
+        GhostTrace ghost;
+        std::string ghostError;
+        const std::string before = loadAverage();
+        timeGhostTrace(KELVANE_GAME_BINARY, shipped.front(), ghost, ghostError);
+        stopRealGame();
+        printGhostTable(ghost, ghostError);
+        std::printf("load average over 1 minute: %s at the start, %s at the end\n", before.c_str(),
+                    loadAverage().c_str());
+        XCloseDisplay(keepServer);
+        return 0;
+    }
     // The edit row needs neither a window nor the levels on disk: measured first, while the
     // bench's memory is its least.
     const std::string editLoadBefore = loadAverage();
@@ -731,6 +763,11 @@ int runBench(const std::string& scratch) {
     std::string replayError;
     timeReplayJump(KELVANE_SOURCE_DIR, replay, replayError);
     closeBenchWindow();
+    progress("ghost");
+    GhostTrace ghost;
+    std::string ghostError;
+    timeGhostTrace(KELVANE_GAME_BINARY, levels.front(), ghost, ghostError);
+    stopRealGame();
 
     printTable(results);
     std::printf("load average over 1 minute: %s at the start, %s at the end (other work on the "
@@ -740,6 +777,7 @@ int runBench(const std::string& scratch) {
     printEditTable(edit, editError);
     printEditorTable(editor, editorError);
     printReplayTable(replay, replayError);
+    printGhostTable(ghost, ghostError);
     printGoals(results);
     printLoadGoals(loads);
     printEditGoal(edit);

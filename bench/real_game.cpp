@@ -8,6 +8,7 @@
 
 #include "settings.h"
 
+#include "app/runs/run_file.h"
 #include "common/state.h"
 #include "driver/game_driver.h"
 #include "world/level.h"
@@ -316,6 +317,70 @@ bool timeCloseDuringReload(const std::string& gamePath, const BenchLevel& level,
     fs::last_write_time(blueprint, fs::file_time_type::clock::now(), ignored);
     std::this_thread::sleep_for(std::chrono::milliseconds(reloadCloseDelayMs));
     return closeAndTime(closeMs, error);
+}
+
+namespace {
+
+// A run as long as a run may be: Space, then a pointer item every tick to the last tick a
+// run may name. The bot stands at its start throughout, so the trace plays every tick. Its
+// size is the run file's most, near enough (64 MB); the file is made here, never kept.
+bool writeLongestRun(const fs::path& path, double& megabytes, int& ticks) {
+    std::ofstream file(path, std::ios::binary);
+    file << "0 Space\n";
+    for (int tick = 1; tick <= maxRunTick; ++tick) {
+        file << tick << " pointer=1199,659\n";
+    }
+    file.close();
+    std::error_code error;
+    megabytes = static_cast<double>(fs::file_size(path, error)) / 1e6;
+    ticks = maxRunTick + 1;
+    return file.good() && !error;
+}
+
+} // namespace
+
+bool timeGhostTrace(const std::string& gamePath, const BenchLevel& level, GhostTrace& trace,
+                    std::string& error) {
+    const fs::path runPath = fs::path(level.folder) / "ghost run.txt";
+    if (!writeLongestRun(runPath, trace.runMb, trace.runTicks)) {
+        error = "cannot write the ghost's run";
+        return false;
+    }
+    game = std::make_unique<driver::Game>();
+    updates = 0;
+    damage = 0;
+    const auto started = Clock::now();
+    if (!driver::makeScratch(*game, "bench-game", error) ||
+        !driver::launch(*game, {gamePath, {"--ghost", runPath.string()}, {}, level.folder},
+                        error)) {
+        error = "cannot start " + gamePath + ": " + error;
+        return false;
+    }
+    int damageErrorBase = 0;
+    if (game->display == nullptr ||
+        !XDamageQueryExtension(game->display, &damageEventBase, &damageErrorBase)) {
+        error = "the X server lacks the DAMAGE extension";
+        return false;
+    }
+    if (!driver::findWindow(*game, windowTimeout, error)) {
+        return false;
+    }
+    const auto shown = Clock::now();
+    trace.windowMs = Seconds(shown - started).count() * 1000;
+    damage = XDamageCreate(game->display, game->window, XDamageReportRawRectangles);
+    XSync(game->display, False);
+    if (!waitForScreen(ScreenTitle)) {
+        error = gameRunning() ? "the title screen did not show" : "the game ended";
+        return false;
+    }
+    const auto title = Clock::now();
+    trace.titleMs = Seconds(title - started).count() * 1000;
+    const double tracing = Seconds(title - shown).count();
+    trace.updatesPerSecond = tracing > 0 ? static_cast<double>(updates) / tracing : -1;
+    stopRealGame();
+    std::error_code ignored;
+    fs::remove(runPath, ignored);
+    return true;
 }
 
 void stopRealGame() {

@@ -45,5 +45,19 @@ bool timeCloseDuringReload(const std::string& gamePath, const BenchLevel& level,
 // so a reload begins between 500 and 750 ms after a save.
 constexpr int reloadCloseDelayMs = 800;
 
+// The ghost row: the real game on a level with --ghost and the longest run a run file may
+// hold, written beside it, traced in the open window before play.
+struct GhostTrace {
+    double runMb = -1;            // the run file's size
+    int runTicks = 0;             // the ticks the trace plays
+    double windowMs = -1;         // from the start to the window shown
+    double titleMs = -1;          // from the start to the title screen: play can start
+    double updatesPerSecond = -1; // the window's updates meanwhile
+};
+// Writes the run into the level's folder, starts the game there with it and times the
+// trace; the game is gone afterwards.
+bool timeGhostTrace(const std::string& gamePath, const BenchLevel& level, GhostTrace& trace,
+                    std::string& error);
+
 // Ends the game, wherever it is, and removes its scratch folder.
 void stopRealGame();

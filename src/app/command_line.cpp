@@ -482,10 +482,11 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                           ? std::filesystem::path(linkDestination(runPath)).parent_path().string()
                           : levelFolder},
         err);
-    // The ghost's run is played now, before any window, on the level about to be played.
+    // The ghost's run is read now, before any window, and traced on the level about to be
+    // played once the window is open (main).
     if (!ghostPath.empty()) {
         int status = exitFailed;
-        if (!traceGhost(ghostPath, path, err, status)) {
+        if (!readGhostRun(ghostPath, err, status)) {
             return status;
         }
     }

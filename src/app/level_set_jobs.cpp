@@ -145,15 +145,9 @@ bool openLevelSet(const std::string& folder, std::ostream& err) {
     if (!levelsOf(folder, paths, err)) {
         return false;
     }
-    // A level that cannot be read is found now, before any window, not halfway through.
-    for (const std::string& path : paths) {
-        sf::Image blueprint;
-        std::string problem;
-        if (!readPngFile(path, blueprint, problem)) {
-            err << describeImageProblem(path, problem) << "\n";
-            return false;
-        }
-    }
+    // The levels are only named here: each is read when its turn comes (a set of large
+    // levels would keep the window away for as long as they all take), and one that cannot
+    // be read then holds the set there with the reason on the screen.
     std::error_code error;
     fs::path name = fs::weakly_canonical(fs::absolute(folder, error), error).filename();
     if (error || name.empty()) {
@@ -166,6 +160,8 @@ bool openLevelSet(const std::string& folder, std::ostream& err) {
         setShownLevels.push_back(folderForDisplay(fileNameOf(path), "", shownNameRoom));
     }
     setLevelIndex = setTitleIndex = 0;
+    setLoadingIndex = setUnreadIndex = -1;
+    setUnreadProblem.clear();
     levelPath = paths.front();
     return true;
 }

@@ -14,7 +14,7 @@ int checkLevelSet(const std::string& folder, std::ostream& out, std::ostream& er
 // one line a level. Exit 0 when every run reaches the goal, 1 when one does not (or there is
 // no run to verify), 2 when a run file is wrong.
 int verifyLevelSet(const std::string& folder, std::ostream& out, std::ostream& err);
-// Makes the set in `folder` the one the game plays from its first level (levelPath), each of
-// its files read first as a named level is. False, said on err, when the folder cannot be
-// read, holds no level or a level that cannot be read.
+// Makes the set in `folder` the one the game plays from its first level (levelPath), its
+// levels listed by name only: each is read when it is played. False, said on err, when the
+// folder cannot be read or holds no level.
 bool openLevelSet(const std::string& folder, std::ostream& err);

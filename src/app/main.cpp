@@ -8,6 +8,7 @@
 #include "app/loop/start.h"
 #include "app/platform/window.h"
 #include "app/platform/x_errors.h"
+#include "app/runs/ghost_trace.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
     }
     // From here a lost display or window ends the game with exit 1, the recording kept.
     endGameWhenDisplayGoes();
+    // The ghost's run is traced in the open window; a close meanwhile ends the game at once.
+    if (ghostTraceWanted() && !traceGhostInWindow()) {
+        finishRecording();
+        return 0;
+    }
     // The level loads while the window answers; a close meanwhile ends the game at once.
     startFresh(PlayerStart);
     if (!waitForLevelLoad()) {

@@ -6,10 +6,12 @@
 #include "common/state.h"
 #include "player/drawing.h"
 #include "player/player.h"
+#include "ui/draw.h"
 #include "world/level.h"
 #include "world/play_state.h"
 
 #include <algorithm>
+#include <string>
 
 std::vector<GhostPose> ghostPoses;
 
@@ -40,4 +42,14 @@ void drawGhost() {
     item.y = static_cast<float>(pose.y);
     item.color = sf::Color(255, 255, 255, ghostAlpha);
     draw(item);
+}
+
+void drawGhostTraceLine(int percent) {
+    drawColor = sf::Color::Black;
+    fillRect(0, 0, windowWidth, windowHeight);
+    Label label("Tracing the ghost's run: " + std::to_string(percent) + "%", 0, 0);
+    label.text.setCharacterSize(25);
+    label.color = sf::Color::White;
+    label.alignment = AlignCenter;
+    label.drawAt(windowWidth / 2, windowHeight / 2 - 15);
 }

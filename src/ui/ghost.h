@@ -25,3 +25,6 @@ constexpr unsigned char ghostAlpha = 110;
 void keepGhostPose(int playTick, bool carryingDrawn);
 // Draws the ghost at the play clock's pose, or its last one when the run ended sooner.
 void drawGhost();
+// The window's one line while the ghost's run is traced before play: "Tracing the ghost's
+// run: 42%" on black.
+void drawGhostTraceLine(int percent);

@@ -93,7 +93,10 @@ void drawTitleScreen() {
     label.color = black;
     drawCredits(label);
     if (playingLevelSet()) {
-        drawSetPanel(570, 100, "Level set: " + setShownName, setLevelLine(setTitleIndex), false);
+        // A level being read, or found unreadable, is said where its name would be.
+        const std::string hold = setLevelHold(setTitleIndex);
+        drawSetPanel(570, 100, "Level set: " + setShownName,
+                     hold.empty() ? setLevelLine(setTitleIndex) : hold, false);
     }
 }
 
@@ -129,8 +132,12 @@ void drawWinScreen() {
     // In a set: which level was won, and what Space does now.
     if (playingLevelSet()) {
         const bool complete = onLastLevelOfSet();
+        const std::string hold = complete ? "" : setLevelHold(setLevelIndex + 1);
         drawSetPanel(490, 220, setLevelLine(setLevelIndex),
-                     complete ? "Set complete" : "Space: next level", complete);
+                     complete       ? "Set complete"
+                     : hold.empty() ? "Space: next level"
+                                    : hold,
+                     complete);
     }
 }
 

@@ -10,6 +10,7 @@
 
 std::string levelPath = blueprintPath;
 FileStamp levelStamp;
+std::string levelReadProblem;
 
 namespace {
 
@@ -54,8 +55,27 @@ void readLevel(const std::string& path, LevelRead& read, const std::atomic<bool>
     read.stopped = !readBlueprint(viewOf(pixels), read.check, &read.records, stop);
 }
 
+std::string unplayableProblem(const LevelRead& read) {
+    if (!read.readable) {
+        return read.problem;
+    }
+    if (tooLargeToPlay(read.check.summary)) {
+        for (const LevelProblem& problem : read.check.problems) {
+            if (problem.fatal) {
+                return problem.text;
+            }
+        }
+        return "too large to play";
+    }
+    return "";
+}
+
 bool useLevelRead(LevelRead& read, bool keepOnFailure) {
     levelStamp = read.stamp;
+    const std::string problem = unplayableProblem(read);
+    if (!keepOnFailure || problem.empty()) {
+        levelReadProblem = problem;
+    }
     if (!read.readable) {
         std::cerr << describeImageProblem(levelPath, read.problem) + "\n";
     } else {

@@ -34,6 +34,9 @@ struct LevelRead {
 extern std::string levelPath;
 // levelPath's stamp, taken just before it was last read.
 extern FileStamp levelStamp;
+// Why the last read of levelPath left no level of it in play, in a few words ("no such
+// file"); "" when its level is in play.
+extern std::string levelReadProblem;
 
 // The stamp of the file at path now (a file that is not there has exists false).
 FileStamp stampOf(const std::string& path);
@@ -45,6 +48,9 @@ bool sameStamp(const FileStamp& a, const FileStamp& b);
 // one buffer and read in one pass. Touches none of the game's state, so any thread may run it.
 // While `stop` (when given) is set, it gives up within a row or so with `stopped` set.
 void readLevel(const std::string& path, LevelRead& read, const std::atomic<bool>* stop = nullptr);
+// Why `read` cannot be played: the file's problem, or the level's when it is too large to
+// play; "" when it can.
+std::string unplayableProblem(const LevelRead& read);
 // Puts a finished read in place (the main thread's part): says on standard error what is wrong
 // with the file or the level (at most ten lines) and takes its stamp as levelStamp. A file that
 // cannot be read, or a level too large to play, leaves the level as it was when

@@ -14,6 +14,9 @@ std::string setShownName;
 std::vector<std::string> setShownLevels;
 int setLevelIndex = 0;
 int setTitleIndex = 0;
+int setLoadingIndex = -1;
+int setUnreadIndex = -1;
+std::string setUnreadProblem;
 
 static bool namesBlueprint(const std::string& name) {
     if (name.size() <= 4 || name[0] == '.') {
@@ -66,4 +69,18 @@ std::string setLevelLine(int index) {
         index >= 0 && index < static_cast<int>(setShownLevels.size()) ? setShownLevels[index] : "";
     return "Level " + std::to_string(index + 1) + " of " + std::to_string(setLevelPaths.size()) +
            ": " + name;
+}
+
+std::string setLevelHold(int index) {
+    if (index < 0) {
+        return "";
+    }
+    if (index == setLoadingIndex) {
+        return "Reading level " + std::to_string(index + 1) + " of " +
+               std::to_string(setLevelPaths.size());
+    }
+    if (index == setUnreadIndex) {
+        return "Level " + std::to_string(index + 1) + " cannot be read: " + setUnreadProblem;
+    }
+    return "";
 }

@@ -17,6 +17,12 @@ extern int setLevelIndex;
 // The set's level that Space on the title screen plays: the one in play, or after a won
 // level's return to the title screen, the one after it (the first again after the last).
 extern int setTitleIndex;
+// The set's level being read for play, or -1: the screens say so while it is read.
+extern int setLoadingIndex;
+// The set's level found unreadable when its turn came, or -1; setUnreadProblem says why.
+extern int setUnreadIndex;
+// Why setUnreadIndex cannot be played, in a few words ("no such file").
+extern std::string setUnreadProblem;
 
 // The blueprints of `folder`: every file whose name ends in .png (any case) and does not
 // start with a dot, in the byte order of the names. False, with the reason, when the folder
@@ -28,3 +34,7 @@ bool playingLevelSet();
 bool onLastLevelOfSet();
 // "Level 2 of 7: 02-stacks.png" for the level at `index`.
 std::string setLevelLine(int index);
+// What the screens say of the level at `index` in place of what Space does: "Reading level 2
+// of 7" while it is read, "Level 2 cannot be read: no such file" when its turn found it
+// unreadable, else "".
+std::string setLevelHold(int index);

@@ -5,8 +5,10 @@
 #include "app/command_line.h"
 #include "app/level_set_jobs.h"
 #include "app/loop/headless.h"
+#include "app/loop/start.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/level_loader.h"
+#include "app/platform/level_switch.h"
 #include "app/platform/reload.h"
 #include "common/state.h"
 #include "player/player.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,20 +257,17 @@ TEST(LevelSetStart, PlaysTheFirstLevelOfTheFolderGiven) {
         EXPECT_EQ(setLevelLine(1), "Level 2 of 2: 2-left.png");
     }
 
+    // A level that cannot be read is only named at the start: it is found when played.
     writeText(places.work / "my set" / "3-cut.png", "\x89PNG");
+    const CommandOutcome named = runKelvane({"my set"});
+    EXPECT_EQ(named.code, playTheGame) << named.err;
+    EXPECT_EQ(setShownLevels.size(), 3u);
+    EXPECT_EQ(named.err, "");
+
     fs::create_directory(places.work / "empty");
-    const struct {
-        std::vector<std::string> arguments;
-        std::string said;
-    } refused[] = {
-        {{"my set"}, "kelvane: \"my set/3-cut.png\": "},
-        {{"empty"}, "kelvane: \"empty\": no levels in it"},
-    };
-    for (const auto& c : refused) {
-        const CommandOutcome outcome = runKelvane(c.arguments);
-        EXPECT_EQ(outcome.code, exitFailed);
-        EXPECT_EQ(outcome.err.rfind(c.said, 0), 0u) << outcome.err;
-    }
+    const CommandOutcome empty = runKelvane({"empty"});
+    EXPECT_EQ(empty.code, exitFailed);
+    EXPECT_EQ(empty.err.rfind("kelvane: \"empty\": no levels in it", 0), 0u) << empty.err;
     fs::remove_all(shipped);
     const CommandOutcome none = runKelvane({"--levels"});
     EXPECT_EQ(none.code, exitFailed);
@@ -286,11 +286,17 @@ class SetPlay : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(scratch.path.empty());
         resetWithoutWindow();
-        writeLevel(scratch.path / "01-right.png", goalRight);
-        writeLevel(scratch.path / "02-left.png", goalLeft);
+        fs::create_directory(folder);
+        writeLevel(folder / "01-right.png", goalRight);
+        writeLevel(folder / "02-left.png", goalLeft);
+        openSet();
+    }
+
+    // As the game's start: the set listed, its first level read, the bot at its start, the
+    // title screen.
+    void openSet() {
         std::ostringstream said;
-        ASSERT_TRUE(openLevelSet(scratch.path.string(), said)) << said.str();
-        // As the game's start: the level read, the bot at its start, the title screen.
+        ASSERT_TRUE(openLevelSet(folder.string(), said)) << said.str();
         loadLevel();
         resetPlayer();
     }
@@ -313,9 +319,15 @@ class SetPlay : public ::testing::Test {
         return levelWon;
     }
 
+    // Space pressed and let go; a level of the set it asks for is read on the loader's
+    // thread and put in place as the window's loop does, before the next tick.
     void tapSpace() {
         pressKey(Key::Space);
         releaseKey(Key::Space);
+        while (setLevelMoving() && !levelLoadFinished()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        serveSetLevelMove();
     }
 
     // Whether the level in play is the set's level `index`, read afresh and played from its
@@ -338,6 +350,7 @@ class SetPlay : public ::testing::Test {
     }
 
     ScratchFolder scratch{"kelvane-set"};
+    const fs::path folder = scratch.path / "set";
     ErrorCapture errors;
 };
 
@@ -371,6 +384,86 @@ TEST_F(SetPlay, SpaceOnTheWinScreenGoesOnAndTheLastLevelLeadsBackToTheFirst) {
     tapSpace();
     expectPlaying(1, goalLeft);
     EXPECT_EQ(errors.text.str(), "") << "neither level has anything wrong to say";
+}
+
+// A level whose turn finds it unreadable (its folder moved away, the file gone or no longer
+// a picture) is never played as an empty level: the set stays on the won level's screen, or
+// the title screen, saying why, and plays it once it can be read again.
+TEST_F(SetPlay, ALevelThatCannotBeReadWhenItsTurnComesHoldsTheSet) {
+    writeLevel(folder / "03-right.png", goalRight);
+    openSet();
+    const fs::path moved = scratch.path / "set.gone";
+    const fs::path second = folder / "02-left.png";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        std::string said;
+    } cases[] = {
+        {"folder moved away", [&] { fs::rename(folder, moved); },
+         [&] { fs::rename(moved, folder); }, "no such file"},
+        {"file removed", [&] { fs::remove(second); }, [&] { writeLevel(second, goalLeft); },
+         "no such file"},
+        {"file now text", [&] { writeText(second, "level two"); },
+         [&] { writeLevel(second, goalLeft); }, "not a PNG picture (it looks like text)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetWithoutWindow();
+        openSet();
+        tapSpace();
+        ASSERT_TRUE(walkToGoal(Key::D));
+        const std::uint64_t firstLevel = levelChecksum;
+        c.spoil();
+        errors.text.str("");
+
+        tapSpace();
+        EXPECT_TRUE(levelWon);
+        EXPECT_FALSE(actionRequested);
+        EXPECT_EQ(setLevelIndex, 0);
+        EXPECT_EQ(levelChecksum, firstLevel) << "the won level stays";
+        EXPECT_EQ(levelPath, (folder / "01-right.png").string());
+        const std::string reason = "Level 2 cannot be read: " + c.said;
+        recordDrawing();
+        tick();
+        EXPECT_EQ(drawnTexts(reason).size(), 1u) << "the win screen says why";
+        EXPECT_NE(errors.text.str().find(c.said), std::string::npos) << errors.text.str();
+
+        // The title screen offers the level with the same reason, and Space reads it again.
+        clickReturnLine();
+        EXPECT_EQ(setTitleIndex, 1);
+        tapSpace();
+        EXPECT_TRUE(onTitleScreen);
+        drawnItems.clear();
+        tick();
+        EXPECT_EQ(drawnTexts(reason).size(), 1u) << "the title screen says why";
+
+        c.mend();
+        tapSpace();
+        expectPlaying(1, goalLeft);
+        drawnItems.clear();
+        tick();
+        EXPECT_TRUE(drawnTexts(reason).empty());
+    }
+}
+
+// The set's first level unreadable at the start: the title screen says so, Space plays
+// nothing until it can be read.
+TEST_F(SetPlay, AFirstLevelThatCannotBeReadIsNotPlayed) {
+    writeText(folder / "01-right.png", "");
+    resetWithoutWindow();
+    std::ostringstream said;
+    ASSERT_TRUE(openLevelSet(folder.string(), said)) << said.str();
+    startFresh(ScriptedStart);
+    recordDrawing();
+    tapSpace();
+    tick();
+    EXPECT_TRUE(onTitleScreen);
+    EXPECT_EQ(drawnTexts("Level 1 cannot be read: empty file").size(), 1u);
+
+    writeLevel(folder / "01-right.png", goalRight);
+    tapSpace();
+    expectPlaying(0, goalRight);
 }
 
 // Leaving play for the title screen without winning keeps the level: Space plays it again.
@@ -420,9 +513,9 @@ TEST_F(SetPlay, ASaveReloadsTheLevelInPlay) {
             }
         }
     };
-    saveAndGlance(scratch.path / "01-right.png");
+    saveAndGlance(folder / "01-right.png");
     EXPECT_EQ(levelChecksum, tileChecksum(blueprintFromRows(goalLeft)));
-    saveAndGlance(scratch.path / "02-left.png");
+    saveAndGlance(folder / "02-left.png");
     EXPECT_EQ(levelChecksum, tileChecksum(blueprintFromRows(changed)));
     EXPECT_EQ(setLevelIndex, 1);
 }

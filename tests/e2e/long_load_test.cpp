@@ -1,7 +1,9 @@
 // A level at the game's limits takes seconds to read: a close request sent while it loads at
-// start-up, or while a save of it reloads, still ends the game with exit code 0 at once (the
-// 5 s here only guards against a hang; the bench measures how soon).
+// start-up, or while a save of it reloads, and a ghost's run as long as a run may be while
+// it is traced, still ends the game with exit code 0 at once (the 5 s here only guards
+// against a hang; the bench measures how soon).
 #include "game_process.h"
+#include "screen_checks.h"
 
 #include "support/png_bytes.h"
 
@@ -72,6 +74,43 @@ TEST(LongLoad, ACloseRequestDuringAReloadEndsTheGame) {
     ASSERT_TRUE(game.waitForExit(exitCode, closeGuard));
     EXPECT_EQ(exitCode, 0);
     // A level with nothing wrong, read or dropped: the game says nothing of its own.
+    EXPECT_EQ(game.errors().find("kelvane:"), std::string::npos) << game.errors();
+}
+
+// The longest run a run file may hold, a tick at a time to its last tick, the bot standing:
+// its trace takes seconds, and is played in the open window.
+bool writeLongestRun(const std::string& folder, std::string& why) {
+    std::ofstream file(fs::path(folder) / "long run.txt", std::ios::binary);
+    file << "0 Space\n";
+    for (int tick = 1; tick <= 2541176; ++tick) {
+        file << tick << " Other\n";
+    }
+    if (!file) {
+        why = "cannot write the run";
+        return false;
+    }
+    return true;
+}
+
+TEST(LongLoad, AGhostsLongTraceShowsItsProgressAndACloseEndsIt) {
+    GameProcess game;
+    ASSERT_TRUE(game.start({}, writeLongestRun, {"--ghost", "long run.txt"}));
+    ASSERT_TRUE(game.findWindow(Millis(20000)));
+    // The one line of the trace, white on black in the middle of the window: no title screen
+    // yet, and the window showed long before the trace could end.
+    const ScreenTest tracing = [](const sf::Image& shot, std::string& seen) {
+        const int white = countColour(shot, {300, 280, 600, 100}, sf::Color::White);
+        const bool blackCorners = shot.getPixel(20, 20) == sf::Color::Black &&
+                                  shot.getPixel(1180, 640) == sf::Color::Black;
+        seen = std::to_string(white) + " white pixels in the middle, corners " +
+               (blackCorners ? "black" : "not black");
+        return white >= 20 && blackCorners;
+    };
+    ASSERT_TRUE(game.waitForScreen("the trace's progress", tracing, Millis(20000)));
+    game.requestClose();
+    int exitCode = -1;
+    ASSERT_TRUE(game.waitForExit(exitCode, closeGuard));
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(game.errors().find("kelvane:"), std::string::npos) << game.errors();
 }
 

@@ -57,6 +57,8 @@ static void resetGameState() {
     setShownLevels.clear();
     setShownName.clear();
     setLevelIndex = setTitleIndex = 0;
+    setLoadingIndex = setUnreadIndex = -1;
+    setUnreadProblem.clear();
     const sf::Image emptyLevel;
     startFresh(ScriptedStart, &emptyLevel);
 }

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
+#include "app/runs/ghost_trace.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
 #include "ui/ghost.h"
@@ -77,8 +78,10 @@ ScratchPlaces::~ScratchPlaces() {
     setShownLevels.clear();
     setShownName.clear();
     setLevelIndex = setTitleIndex = 0;
+    setLoadingIndex = setUnreadIndex = -1;
+    setUnreadProblem.clear();
     timerShown = false;
-    ghostPoses.clear();
+    stopGhostTrace();
     editorOpen = false;
 }
 

@@ -43,21 +43,24 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
         }
         if (down(sf::Keyboard::Space)) {
             if (onTitleScreen) {
-                if (playingLevelSet() && setTitleIndex != setLevelIndex) {
-                    openSetLevel(setTitleIndex);
-                }
-                onTitleScreen = false;
-                resetLevel();
-                resetPlayer();
-                startPlayClock();
-            } else if (levelWon && playingLevelSet()) {
-                // In a set the win screen's Space goes on; after the last level there is
-                // nowhere to go, and a crate is no use on a won level.
-                if (!onLastLevelOfSet()) {
-                    openSetLevel(setLevelIndex + 1);
+                // Another level of the set, or one that could not be read, is read first:
+                // play begins once it is in place (serveSetLevelMove), never on no level.
+                if (playingLevelSet() &&
+                    (setTitleIndex != setLevelIndex || setUnreadIndex == setLevelIndex)) {
+                    if (!setLevelMoving()) {
+                        openSetLevel(setTitleIndex);
+                    }
+                } else if (!setLevelMoving()) {
+                    onTitleScreen = false;
                     resetLevel();
                     resetPlayer();
                     startPlayClock();
+                }
+            } else if (levelWon && playingLevelSet()) {
+                // In a set the win screen's Space goes on; after the last level there is
+                // nowhere to go, and a crate is no use on a won level.
+                if (!onLastLevelOfSet() && !setLevelMoving()) {
+                    openSetLevel(setLevelIndex + 1);
                 }
             } else {
                 actionRequested = true;

@@ -9,14 +9,19 @@
 #include "app/input/mouse_thread.h"
 #include "app/loop/scheduler.h"
 #include "app/platform/level_loader.h"
+#include "app/platform/level_switch.h"
 #include "app/platform/reload.h"
 #include "app/platform/window.h"
+#include "app/runs/ghost_trace.h"
 #include "app/runs/playback.h"
+#include "common/render.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
+#include "ui/ghost.h"
 #include "ui/replay_controls.h"
 
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -153,6 +158,37 @@ bool waitForLevelLoad() {
     return true;
 }
 
+bool traceGhostInWindow() {
+    beginGhostTrace(levelPath, std::cerr);
+    using Clock = std::chrono::steady_clock;
+    int shownPercent = -1;
+    Clock::time_point shownAt;
+    while (!traceGhostSlice(ghostSliceMs)) {
+        sf::Event event;
+        while (window->pollEvent(event)) {
+            if (event.type == sf::Event::Closed) {
+                stopGhostTrace();
+                window->close();
+                return false;
+            }
+        }
+        // A frame costs as much as a slice of ticks in software OpenGL: one is drawn when the
+        // line changes, and now and then to keep the window fresh. The trace's own ticks draw
+        // nothing; only its progress reaches the window.
+        const int percent = ghostTracePercent();
+        if (percent != shownPercent ||
+            Clock::now() - shownAt > std::chrono::milliseconds(ghostRedrawMs)) {
+            drawer = drawIntoWindow;
+            drawGhostTraceLine(percent);
+            drawer = drawNothing;
+            window->display();
+            shownPercent = percent;
+            shownAt = Clock::now();
+        }
+    }
+    return true;
+}
+
 void runMainLoop() {
     while (window->isOpen()) {
         bool present = false;
@@ -170,6 +206,7 @@ void runMainLoop() {
                     if (editorOpen) {
                         serveEditor();
                     } else {
+                        serveSetLevelMove();
                         reloadChangedLevel();
                     }
                 }

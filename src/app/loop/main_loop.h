@@ -18,6 +18,16 @@ constexpr int loadWaitMs = 10;
 // alone: no tick runs and the window stays black. False when the close came first; the load
 // is then stopped and the window closed.
 bool waitForLevelLoad();
+// The real time a slice of the ghost's trace plays before the window's events are read and
+// its progress shown.
+constexpr int ghostSliceMs = 20;
+// The progress line is drawn again at least this often while it says the same.
+constexpr int ghostRedrawMs = 250;
+
+// Traces the ghost's run (app/runs/ghost_trace.h) on levelPath in slices, the window showing
+// how far it has come between them and reading its events for a close request alone. False
+// when the close came first: the trace is then dropped and the window closed.
+bool traceGhostInWindow();
 // Runs until the window is closed; stops a reload under way and the mouse thread before
 // the window closes.
 void runMainLoop();

@@ -11,6 +11,7 @@
 #include "app/input/script.h"
 #include "app/loop/scheduler.h"
 #include "app/platform/level_loader.h"
+#include "app/platform/level_switch.h"
 #include "app/platform/window.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
@@ -104,10 +105,11 @@ void startFresh(StartKind kind, const sf::Image* blueprint) {
         scanBlueprint(*blueprint);
     } else if (kind == PlayerStart) {
         // A large level takes seconds to read: the window answers meanwhile (main loop).
-        beginLevelLoad();
+        beginLevelLoad(levelPath);
         return;
     } else {
         loadLevel();
+        holdUnreadSetLevel();
     }
     resetPlayer();
     if (kind == PlayerStart) {
@@ -131,6 +133,7 @@ void startOver(const std::vector<Block>& blocksAtStart,
 void finishFreshStart() {
     LevelRead read = takeLevelLoad();
     useLevelRead(read, false);
+    holdUnreadSetLevel();
     resetPlayer();
     startMouseThread();
 }

@@ -18,11 +18,11 @@ static void load(std::string path) {
     loaderDone.store(true, std::memory_order_release);
 }
 
-void beginLevelLoad() {
+void beginLevelLoad(const std::string& path) {
     stopLevelLoad();
     loaderStop = false;
     loaderDone = false;
-    loaderThread = std::thread(load, levelPath);
+    loaderThread = std::thread(load, path);
 }
 
 bool levelLoadUnderway() {

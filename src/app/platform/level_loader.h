@@ -5,9 +5,9 @@
 
 #include "world/level_file.h"
 
-// Starts reading levelPath on the loader's thread (useLevelRead puts it in place later). A
+// Starts reading `path` on the loader's thread (useLevelRead puts it in place later). A
 // load already under way is stopped first.
-void beginLevelLoad();
+void beginLevelLoad(const std::string& path);
 // Whether a load was begun and is neither taken nor stopped yet.
 bool levelLoadUnderway();
 // Whether the load under way has finished, so takeLevelLoad returns at once.

@@ -6,6 +6,7 @@
 #include "app/input/devices.h"
 #include "app/input/door.h"
 #include "app/platform/level_loader.h"
+#include "app/platform/level_switch.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "resources/shown_text.h"
@@ -48,6 +49,10 @@ static void switchToLoadedLevel() {
 }
 
 void reloadChangedLevel() {
+    // The loader is reading the set's next level: the old file is of no use now.
+    if (setLevelMoving()) {
+        return;
+    }
     // The old level plays on while the new one is read; the file is not looked at meanwhile,
     // so a save during the read is seen afterwards, against the stamp the read took.
     if (levelLoadUnderway()) {
@@ -86,5 +91,5 @@ void reloadChangedLevel() {
         showNotice(name + " was saved: not reloaded while a run is recorded");
         return;
     }
-    beginLevelLoad();
+    beginLevelLoad(levelPath);
 }

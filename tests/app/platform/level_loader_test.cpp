@@ -54,7 +54,7 @@ TEST_F(LevelLoader, AReadStoppedHalfwayGivesNothing) {
 
 TEST_F(LevelLoader, AStoppedLoadLeavesTheLevelInPlayAsItWas) {
     const std::uint64_t checksum = levelChecksum;
-    beginLevelLoad();
+    beginLevelLoad(levelPath);
     ASSERT_TRUE(levelLoadUnderway());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stopLevelLoad();
@@ -66,7 +66,7 @@ TEST_F(LevelLoader, AStoppedLoadLeavesTheLevelInPlayAsItWas) {
 }
 
 TEST_F(LevelLoader, AFinishedLoadIsTakenWholeAndOnlyThen) {
-    beginLevelLoad();
+    beginLevelLoad(levelPath);
     const LevelRead read = takeLevelLoad();
     EXPECT_FALSE(levelLoadUnderway());
     EXPECT_FALSE(read.stopped);
