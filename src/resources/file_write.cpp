@@ -17,19 +17,6 @@ namespace {
 // As many links as the kernel follows on a path before it gives up (ELOOP).
 constexpr int linksFollowed = 40;
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool writeAll(int fd, const char* data, std::size_t size, int& error) {
     while (size > 0) {
         const ssize_t count = write(fd, data, size);
@@ -71,6 +58,19 @@ bool openInPlace(FileInProgress& file, const std::string& path, mode_t mode, std
 }
 
 } // namespace
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 unsigned newFileMode() {
     const mode_t mask = umask(0);

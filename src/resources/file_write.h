@@ -32,6 +32,9 @@ bool finishFile(FileInProgress& file, std::string& problem);
 // Closes the file and removes it: the target stays as it was.
 void abandonFile(FileInProgress& file);
 
+// The folder a path names a file in ("." for a bare name, "/" at the root), and the file's name.
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
 // Where a write to `path` lands: the destination of a chain of symbolic links, or `path`.
 std::string linkDestination(const std::string& path);
 // Whether two paths name the same file, links followed (false when either is missing).

@@ -143,15 +143,24 @@ void checkFocus() {
     enterInput(focus);
 }
 
+// Whether the window's close came among its events: before the first tick the game waits on
+// something, and hears nothing else.
+static bool closedMeanwhile() {
+    sf::Event event;
+    while (window->pollEvent(event)) {
+        if (event.type == sf::Event::Closed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool waitForLevelLoad() {
     while (levelLoadUnderway() && !levelLoadFinished()) {
-        sf::Event event;
-        while (window->pollEvent(event)) {
-            if (event.type == sf::Event::Closed) {
-                stopLevelLoad();
-                window->close();
-                return false;
-            }
+        if (closedMeanwhile()) {
+            stopLevelLoad();
+            window->close();
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(loadWaitMs));
     }
@@ -164,13 +173,10 @@ bool traceGhostInWindow() {
     int shownPercent = -1;
     Clock::time_point shownAt;
     while (!traceGhostSlice(ghostSliceMs)) {
-        sf::Event event;
-        while (window->pollEvent(event)) {
-            if (event.type == sf::Event::Closed) {
-                stopGhostTrace();
-                window->close();
-                return false;
-            }
+        if (closedMeanwhile()) {
+            stopGhostTrace();
+            window->close();
+            return false;
         }
         // A frame costs as much as a slice of ticks in software OpenGL: one is drawn when the
         // line changes, and now and then to keep the window fresh. The trace's own ticks draw
