@@ -1,7 +1,7 @@
 // The editor as a program: the blueprint opened before any window (a new one from the shipped
 // template), the editor's window (main runs the game's loop in it), the requests its rules leave
 // (test-play, save) served between ticks, the window's title, the file watched for another
-// program's change, and the unsaved work kept when it closes and offered again when it opens.
+// program's change, and the close question. Where unsaved work is kept is recovery.h's.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +45,6 @@ void serveEditor();
 // Compares the file with the stamp it was opened or last saved with: a change by another
 // program asks whether to load it, a removal says so and makes the next save write it again.
 void lookAtEditFile();
-// The folder in the player's Kelvane folder that keeps a copy that cannot be written beside
-// its level (a full disk, a read-only or vanished folder, a name taken by something else).
-constexpr const char* recoveredFolder = "recovered";
 // Writes unsaved changes to this editor's recovery copy (beside the level, or in the player's
 // recovered folder), as the editor closes or its display goes: true when there were none or
 // they are kept, said with where on standard error; false with why there and in a notice.
