@@ -39,9 +39,9 @@ std::string levelName() {
     return escapedText(std::filesystem::path(openedPath).filename().string());
 }
 
-// A copy's or another file's name, as the notices and the questions show it.
+// A path's last part, as it is on the disk.
 std::string baseName(const std::string& path) {
-    return escapedText(std::filesystem::path(path).filename().string());
+    return std::filesystem::path(path).filename().string();
 }
 
 // The same between quotes, a quote in it escaped so the quotes end where they seem to.

@@ -754,6 +754,34 @@ TEST_F(EditFiles, AVanishedFolderKeepsTheCopyInThePlayersFolder) {
     EXPECT_TRUE(everythingUnder(recovered).empty());
 }
 
+// A name that is shown escaped ("lev\x1bel\xff.png") is still the file's own name on the
+// disk: its copy in the player's folder takes that name and is found again by it.
+TEST_F(EditFiles, ALevelWithAStrangeNameFindsItsRecoveredCopy) {
+    const fs::path stick = folder.path / "stick";
+    fs::create_directory(stick);
+    const std::string name = "lev\x1b"
+                             "el\xff.png";
+    file = stick / name;
+    openOn(levelOf(20));
+    clickTile(6, 8);
+    const std::string edited = bytesOf(editImage());
+    fs::remove_all(stick);
+    ErrorCapture errors;
+    requestEditorClose();
+    EXPECT_TRUE(samePixels(fileBytes(recovered / name), edited));
+    requestEditorClose();
+    EXPECT_EQ(closeEditor(), 0);
+    editorOpen = false;
+    quitRequested = false;
+
+    fs::create_directory(stick);
+    openOn(levelOf(20));
+    EXPECT_EQ(editQuestion.rfind("Unsaved changes to lev\\x1bel\\xff.png were kept", 0), 0u)
+        << editQuestion;
+    press(sf::Keyboard::Y);
+    EXPECT_TRUE(samePixels(bytesOf(editImage()), edited));
+}
+
 // Every name a copy may take beside the level holds something planted: the copy goes to the
 // player's folder, and nothing planted is touched.
 TEST_F(EditFiles, EveryCopyNameTakenKeepsTheCopyInThePlayersFolder) {
