@@ -90,7 +90,8 @@ std::string kindOf(mode_t mode) {
     return "a device or socket";
 }
 
-RecoveryCopy copyOf(const std::string& path, const struct stat& status) {
+// The copy at `path`, as lstat saw it there.
+RecoveryCopy copyAt(const std::string& path, const struct stat& status) {
     RecoveryCopy copy;
     copy.path = path;
     copy.device = status.st_dev;
@@ -240,7 +241,7 @@ bool writeOwnFile(const std::string& folder, const std::string& name, int lastNu
             file.temporary.clear();
             abandonFile(file);
             syncFolder(folder);
-            written = copyOf(at, status);
+            written = copyAt(at, status);
             return true;
         }
     }
@@ -249,25 +250,33 @@ bool writeOwnFile(const std::string& folder, const std::string& name, int lastNu
     return false;
 }
 
-bool writeRecoveryCopy(const std::string& level, const sf::Image& picture, const RecoveryCopy& own,
-                       RecoveryCopy& written, std::string& problem) {
-    // A blueprint kept private keeps its unsaved work private too.
+namespace {
+
+// Writes `picture` into `folder` as `name` or its numbered names, as private as the blueprint
+// `level`.
+bool writePictureCopy(const std::string& folder, const std::string& name, const std::string& level,
+                      const sf::Image& picture, const RecoveryCopy& own, RecoveryCopy& written,
+                      std::string& problem) {
     return writeOwnFile(
-        folderOf(level), "." + nameOf(level) + ".unsaved", copyNamesTried, copyMode(level), own,
+        folder, name, copyNamesTried, copyMode(level), own,
         [&picture](FileInProgress& file, std::string& why) {
             return encodeQuickly(picture, file, why);
         },
         written, problem);
 }
 
+} // namespace
+
+bool writeRecoveryCopy(const std::string& level, const sf::Image& picture, const RecoveryCopy& own,
+                       RecoveryCopy& written, std::string& problem) {
+    // A blueprint kept private keeps its unsaved work private too.
+    return writePictureCopy(folderOf(level), "." + nameOf(level) + ".unsaved", level, picture, own,
+                            written, problem);
+}
+
 bool writeCopyInto(const std::string& folder, const std::string& level, const sf::Image& picture,
                    const RecoveryCopy& own, RecoveryCopy& written, std::string& problem) {
-    return writeOwnFile(
-        folder, nameOf(level), copyNamesTried, copyMode(level), own,
-        [&picture](FileInProgress& file, std::string& why) {
-            return encodeQuickly(picture, file, why);
-        },
-        written, problem);
+    return writePictureCopy(folder, nameOf(level), level, picture, own, written, problem);
 }
 
 std::vector<RecoveryCopy> findCopiesIn(const std::string& folder, const std::string& name,
@@ -291,7 +300,7 @@ std::vector<RecoveryCopy> findCopiesIn(const std::string& folder, const std::str
             continue;
         }
         if (S_ISREG(status.st_mode)) {
-            copies.push_back(copyOf(path, status));
+            copies.push_back(copyAt(path, status));
         } else {
             strangers.push_back({path, kindOf(status.st_mode)});
         }
