@@ -145,6 +145,19 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool openTemporary(FileInProgress& file, const std::string& start, std::string& problem) {
+    std::string pattern = start + "XXXXXX";
+    file.fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (file.fd < 0) {
+        problem = writeProblem(errno);
+        return false;
+    }
+    file.temporary = pattern;
+    // Held until the file is closed: another editor's tidy-up leaves a file being written.
+    flock(file.fd, LOCK_EX | LOCK_NB);
+    return true;
+}
+
 bool beginFile(FileInProgress& file, const std::string& path, const std::string& tag,
                std::string& problem) {
     abandonFile(file);
@@ -154,15 +167,9 @@ bool beginFile(FileInProgress& file, const std::string& path, const std::string&
         return openInPlace(file, path, status.st_mode, problem);
     }
     file.target = linkDestination(path);
-    std::string pattern = folderOf(file.target) + "/" + nameOf(file.target) + tag + "XXXXXX";
-    file.fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (file.fd < 0) {
-        problem = writeProblem(errno);
+    if (!openTemporary(file, folderOf(file.target) + "/" + nameOf(file.target) + tag, problem)) {
         return false;
     }
-    file.temporary = pattern;
-    // Held until the file is closed: another editor's tidy-up leaves a file being written.
-    flock(file.fd, LOCK_EX | LOCK_NB);
     // The file keeps its permissions, and its owner where that may be given (a file of
     // another user's, written by root); otherwise the new file is the player's own.
     const bool ownerKept = exists && fchown(file.fd, status.st_uid, status.st_gid) == 0;

@@ -24,6 +24,10 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, std::stri
 // False with the reason.
 bool beginFile(FileInProgress& file, const std::string& path, const std::string& tag,
                std::string& problem);
+// Opens `file`'s temporary file alone: a new file named `start` and six random characters,
+// locked while it is written (a tidy-up of half-written files passes it over). The target
+// is the caller's to set. False with the reason.
+bool openTemporary(FileInProgress& file, const std::string& start, std::string& problem);
 // Appends to the file; false with the reason when not all of it could be written.
 bool appendToFile(FileInProgress& file, const std::string& bytes, std::string& problem);
 // Syncs the file and renames it over its target; on failure it is removed, the target left

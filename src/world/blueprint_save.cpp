@@ -194,15 +194,9 @@ bool writeOwnFile(const std::string& folder, const std::string& name, int lastNu
                   const std::function<bool(FileInProgress&, std::string&)>& fill,
                   RecoveryCopy& written, std::string& problem) {
     FileInProgress file;
-    std::string pattern = inFolder(folder, name) + savingTag + "XXXXXX";
-    file.fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (file.fd < 0) {
-        problem = writeProblem(errno);
+    if (!openTemporary(file, inFolder(folder, name) + savingTag, problem)) {
         return false;
     }
-    file.temporary = pattern;
-    // Held until the file is in place: another editor's tidy-up leaves a file being written.
-    flock(file.fd, LOCK_EX | LOCK_NB);
     fchmod(file.fd, mode);
     if (!fill(file, problem)) {
         abandonFile(file);

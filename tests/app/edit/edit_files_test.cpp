@@ -212,6 +212,17 @@ class EditFiles : public ::testing::Test {
         ASSERT_TRUE(picture.saveToFile(file.string()));
         open();
     }
+    // A level with an edit, and Ctrl+S served once: its save is being written. The edited
+    // picture's bytes.
+    std::string startSaving() {
+        openOn(levelOf(300));
+        clickTile(4, 4);
+        const std::string edited = bytesOf(editImage());
+        press(sf::Keyboard::S, true);
+        serveEditor();
+        EXPECT_TRUE(editSaveUnderway());
+        return edited;
+    }
     // Closes as the window's close does, and leaves the editor.
     bool close() {
         const bool kept = keepUnsavedWork();
@@ -958,12 +969,7 @@ TEST_F(EditFiles, AFullDiskKeepsTheCopyInThePlayersFolder) {
 // not in the file, so the picture stays unsaved, and our own write is still no other
 // program's change.
 TEST_F(EditFiles, AnEditDuringASaveStaysUnsaved) {
-    openOn(levelOf(300));
-    clickTile(4, 4);
-    const std::string snapshot = bytesOf(editImage());
-    press(sf::Keyboard::S, true);
-    serveEditor();
-    ASSERT_TRUE(editSaveUnderway());
+    const std::string snapshot = startSaving();
     EXPECT_EQ(editNotice, "Saving level.png...");
     clickTile(5, 5);
     const std::string later = bytesOf(editImage());
@@ -987,12 +993,7 @@ TEST_F(EditFiles, AnEditDuringASaveStaysUnsaved) {
 // The window's close while a save is written waits for it, the window still served and
 // drawn meanwhile, then closes with nothing left to keep.
 TEST_F(EditFiles, ACloseDuringASaveWaitsForIt) {
-    openOn(levelOf(300));
-    clickTile(4, 4);
-    const std::string edited = bytesOf(editImage());
-    press(sf::Keyboard::S, true);
-    serveEditor();
-    ASSERT_TRUE(editSaveUnderway());
+    const std::string edited = startSaving();
     sf::Event closed{};
     closed.type = sf::Event::Closed;
     handleEvent(closed);
@@ -1009,11 +1010,7 @@ TEST_F(EditFiles, ACloseDuringASaveWaitsForIt) {
 // Ctrl+S again while a save is written saves once more when it is done: the file ends up
 // with the picture as it was at the second Ctrl+S, edits made between the two included.
 TEST_F(EditFiles, ASaveAskedForDuringASaveFollowsIt) {
-    openOn(levelOf(300));
-    clickTile(4, 4);
-    press(sf::Keyboard::S, true);
-    serveEditor();
-    ASSERT_TRUE(editSaveUnderway());
+    startSaving();
     clickTile(6, 6);
     press(sf::Keyboard::S, true);
     serveUntilSaved();
