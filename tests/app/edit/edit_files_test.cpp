@@ -212,6 +212,18 @@ class EditFiles : public ::testing::Test {
         ASSERT_TRUE(picture.saveToFile(file.string()));
         open();
     }
+    // `name` opened in a folder of its own and edited, then that folder gone (a stick pulled
+    // out). The edited picture's bytes.
+    std::string editThenLoseFolder(const std::string& name = "level.png") {
+        const fs::path stick = folder.path / "stick";
+        fs::create_directory(stick);
+        file = stick / name;
+        openOn(levelOf(20));
+        clickTile(6, 8);
+        const std::string edited = bytesOf(editImage());
+        fs::remove_all(stick);
+        return edited;
+    }
     // A level with an edit, and Ctrl+S served once: its save is being written. The edited
     // picture's bytes.
     std::string startSaving() {
@@ -724,12 +736,7 @@ TEST_F(EditFiles, NothingUnsavedClosesAtOnce) {
 // next opening of that level, and of no other of the same name.
 TEST_F(EditFiles, AVanishedFolderKeepsTheCopyInThePlayersFolder) {
     const fs::path stick = folder.path / "stick";
-    fs::create_directory(stick);
-    file = stick / "level.png";
-    openOn(levelOf(20));
-    clickTile(6, 8);
-    const std::string edited = bytesOf(editImage());
-    fs::remove_all(stick);
+    const std::string edited = editThenLoseFolder();
     ErrorCapture errors;
     requestEditorClose();
     const fs::path kept = recovered / "level.png";
@@ -769,14 +776,9 @@ TEST_F(EditFiles, AVanishedFolderKeepsTheCopyInThePlayersFolder) {
 // disk: its copy in the player's folder takes that name and is found again by it.
 TEST_F(EditFiles, ALevelWithAStrangeNameFindsItsRecoveredCopy) {
     const fs::path stick = folder.path / "stick";
-    fs::create_directory(stick);
     const std::string name = "lev\x1b"
                              "el\xff.png";
-    file = stick / name;
-    openOn(levelOf(20));
-    clickTile(6, 8);
-    const std::string edited = bytesOf(editImage());
-    fs::remove_all(stick);
+    const std::string edited = editThenLoseFolder(name);
     ErrorCapture errors;
     requestEditorClose();
     EXPECT_TRUE(samePixels(fileBytes(recovered / name), edited));
@@ -820,12 +822,7 @@ TEST_F(EditFiles, EveryCopyNameTakenKeepsTheCopyInThePlayersFolder) {
 // Nowhere to write: the level's folder gone and the player's folder a file. The close is
 // refused, another close request changes nothing, and only "close anyway" closes.
 TEST_F(EditFiles, ACloseWithNowhereToKeepTheWorkIsRefused) {
-    const fs::path stick = folder.path / "stick";
-    fs::create_directory(stick);
-    file = stick / "level.png";
-    openOn(levelOf(20));
-    clickTile(6, 8);
-    fs::remove_all(stick);
+    editThenLoseFolder();
     std::ofstream(folder.path / "data") << "a file, not a folder";
     ErrorCapture errors;
     requestEditorClose();
