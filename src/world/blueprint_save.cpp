@@ -144,9 +144,9 @@ unsigned copyMode(const std::string& level) {
     return stat(level.c_str(), &blueprint) == 0 ? blueprint.st_mode & 0666 : newFileMode();
 }
 
-bool encodeQuickly(const sf::Image& picture, FileInProgress& file, std::string& problem) {
+bool encodeQuickly(RgbaView picture, FileInProgress& file, std::string& problem) {
     // Written as the editor closes or its display goes: soon done matters more than small.
-    return encodePngInto(viewOf(picture), file, problem, QuickPng);
+    return encodePngInto(picture, file, problem, QuickPng);
 }
 
 } // namespace
@@ -249,7 +249,7 @@ namespace {
 // Writes `picture` into `folder` as `name` or its numbered names, as private as the blueprint
 // `level`.
 bool writePictureCopy(const std::string& folder, const std::string& name, const std::string& level,
-                      const sf::Image& picture, const RecoveryCopy& own, RecoveryCopy& written,
+                      RgbaView picture, const RecoveryCopy& own, RecoveryCopy& written,
                       std::string& problem) {
     return writeOwnFile(
         folder, name, copyNamesTried, copyMode(level), own,
@@ -261,14 +261,14 @@ bool writePictureCopy(const std::string& folder, const std::string& name, const 
 
 } // namespace
 
-bool writeRecoveryCopy(const std::string& level, const sf::Image& picture, const RecoveryCopy& own,
+bool writeRecoveryCopy(const std::string& level, RgbaView picture, const RecoveryCopy& own,
                        RecoveryCopy& written, std::string& problem) {
     // A blueprint kept private keeps its unsaved work private too.
     return writePictureCopy(folderOf(level), "." + nameOf(level) + ".unsaved", level, picture, own,
                             written, problem);
 }
 
-bool writeCopyInto(const std::string& folder, const std::string& level, const sf::Image& picture,
+bool writeCopyInto(const std::string& folder, const std::string& level, RgbaView picture,
                    const RecoveryCopy& own, RecoveryCopy& written, std::string& problem) {
     return writePictureCopy(folder, nameOf(level), level, picture, own, written, problem);
 }

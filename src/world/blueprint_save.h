@@ -67,10 +67,10 @@ bool writeOwnFile(const std::string& folder, const std::string& name, int lastNu
 // Writes `picture` as a recovery copy of the blueprint `level` (its own file, links already
 // followed) beside it, as private as the blueprint, replacing `own` if it is there and
 // otherwise under a name no other file has. False with the reason in `problem`.
-bool writeRecoveryCopy(const std::string& level, const sf::Image& picture, const RecoveryCopy& own,
+bool writeRecoveryCopy(const std::string& level, RgbaView picture, const RecoveryCopy& own,
                        RecoveryCopy& written, std::string& problem);
 // The same into `folder` under the level's own name ("lvl.png", "lvl-2.png"...).
-bool writeCopyInto(const std::string& folder, const std::string& level, const sf::Image& picture,
+bool writeCopyInto(const std::string& folder, const std::string& level, RgbaView picture,
                    const RecoveryCopy& own, RecoveryCopy& written, std::string& problem);
 
 // The regular files in `folder` named `name` or one of its numbered names, newest first, as

@@ -241,7 +241,7 @@ TEST_F(SavedLevel, WholeLeftoversBecomeCopiesUnderFreeNamesAndHalfOnesGo) {
     const sf::Image older = noise(5, 22);
     const sf::Image newest = noise(6, 22);
     RecoveryCopy written;
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), older, {}, written, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), viewOf(older), {}, written, problem)) << problem;
     setModified(copy, 2000000000);
     // Killed after the file was whole but before it took its place, once before the copy
     // was written and once after; and a half one, and names that are none of these.
@@ -366,7 +366,7 @@ TEST(RecoveryCopy, LiesHiddenBesideTheFileWhateverItsNameAndGoesWhenRemoved) {
         const std::set<std::string> before = everythingUnder(scratch.path);
         std::string problem;
         RecoveryCopy written;
-        ASSERT_TRUE(writeRecoveryCopy(file, picture, {}, written, problem)) << problem;
+        ASSERT_TRUE(writeRecoveryCopy(file, viewOf(picture), {}, written, problem)) << problem;
         EXPECT_EQ(written.path, copy.string());
         EXPECT_TRUE(samePixels(readBack(copy), picture));
         std::set<std::string> with = before;
@@ -387,7 +387,8 @@ TEST(RecoveryCopy, LiesHiddenBesideTheFileWhateverItsNameAndGoesWhenRemoved) {
 TEST_F(SavedLevel, RecoveryCopyIsFoundWhenOlderThanTheFileAndSaidToBeAndIsAsPrivateAsTheFile) {
     ASSERT_EQ(chmod(level.c_str(), 0600), 0);
     RecoveryCopy written;
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(4, 22), {}, written, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), viewOf(noise(4, 22)), {}, written, problem))
+        << problem;
     struct stat status;
     ASSERT_EQ(stat((scratch.path / ".level.png.unsaved").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
@@ -420,10 +421,12 @@ TEST_P(PlantedAtCopyName, IsLeftAloneAndTheCopyTakesAnotherName) {
     const Bytes plantedBytes = fs::is_regular_file(at) ? bytesOf(at) : Bytes{};
 
     RecoveryCopy mine;
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(5, 22), {}, mine, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), viewOf(noise(5, 22)), {}, mine, problem))
+        << problem;
     EXPECT_EQ(mine.path, (scratch.path / ".level.png.unsaved-2").string());
     // Written again, it replaces its own file and nothing else.
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(6, 22), mine, mine, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), viewOf(noise(6, 22)), mine, mine, problem))
+        << problem;
     EXPECT_EQ(mine.path, (scratch.path / ".level.png.unsaved-2").string());
     EXPECT_TRUE(samePixels(readBack(mine.path), noise(6, 22)));
     std::set<std::string> expected = before;
@@ -480,8 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& at, const fs::path&) {
                         RecoveryCopy theirs;
                         std::string problem;
-                        ASSERT_TRUE(writeRecoveryCopy(at.parent_path() / "level.png", noise(3, 22),
-                                                      {}, theirs, problem));
+                        ASSERT_TRUE(writeRecoveryCopy(at.parent_path() / "level.png",
+                                                      viewOf(noise(3, 22)), {}, theirs, problem));
                         ASSERT_EQ(theirs.path, at.string());
                     },
                     ""}),
@@ -491,12 +494,14 @@ INSTANTIATE_TEST_SUITE_P(
 // copy goes elsewhere and the replacement stays.
 TEST_F(SavedLevel, ACopyReplacedBehindTheEditorsBackIsNoLongerItsOwn) {
     RecoveryCopy mine;
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(5, 22), {}, mine, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), viewOf(noise(5, 22)), {}, mine, problem))
+        << problem;
     const fs::path replacement = scratch.path / "replacement";
     writeText(replacement, "someone else's");
     fs::rename(replacement, mine.path);
     RecoveryCopy again;
-    ASSERT_TRUE(writeRecoveryCopy(level.string(), noise(6, 22), mine, again, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(level.string(), viewOf(noise(6, 22)), mine, again, problem))
+        << problem;
     EXPECT_EQ(again.path, (scratch.path / ".level.png.unsaved-2").string());
     EXPECT_TRUE(removeOwnCopy(mine, problem));
     EXPECT_TRUE(fs::exists(mine.path));
@@ -507,8 +512,8 @@ TEST(RecoveryCopy, AVanishedFolderIsSaidAndLeavesNothing) {
     ASSERT_FALSE(scratch.path.empty());
     RecoveryCopy written;
     std::string problem;
-    EXPECT_FALSE(writeRecoveryCopy((scratch.path / "gone" / "level.png").string(), noise(4, 22), {},
-                                   written, problem));
+    EXPECT_FALSE(writeRecoveryCopy((scratch.path / "gone" / "level.png").string(),
+                                   viewOf(noise(4, 22)), {}, written, problem));
     EXPECT_EQ(problem, "no such folder");
     EXPECT_TRUE(everythingUnder(scratch.path).empty());
 }

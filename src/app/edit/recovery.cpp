@@ -129,7 +129,7 @@ bool keepInRecovered(RecoveryCopy& written, std::string& problem) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const RecoveryCopy own = inRecovered(ownCopy) ? ownCopy : RecoveryCopy{};
-    if (!writeCopyInto(folder, levelFile, editImage(), own, written, problem)) {
+    if (!writeCopyInto(folder, levelFile, editView(), own, written, problem)) {
         return false;
     }
     // The note of this level's copy of that name is this editor's to write again; any other
@@ -158,7 +158,7 @@ bool writeOwnCopy(std::string& problem) {
     RecoveryCopy written;
     std::string beside;
     std::string recovered;
-    if (!writeRecoveryCopy(levelFile, editImage(), ownCopy, written, beside) &&
+    if (!writeRecoveryCopy(levelFile, editView(), ownCopy, written, beside) &&
         !keepInRecovered(written, recovered)) {
         const std::string place = recoveredPlace();
         problem =

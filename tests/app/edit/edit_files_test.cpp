@@ -548,7 +548,8 @@ TEST_F(EditFiles, TwoEditorsKeepEachOthersCopies) {
     // The other editor closes first: its copy takes the first name.
     RecoveryCopy theirs;
     std::string problem;
-    ASSERT_TRUE(writeRecoveryCopy(file.string(), levelOf(30), {}, theirs, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(file.string(), viewOf(levelOf(30)), {}, theirs, problem))
+        << problem;
     clickTile(6, 8);
     saveWithCtrlS();
     EXPECT_EQ(editNotice, "Saved level.png");
@@ -559,7 +560,8 @@ TEST_F(EditFiles, TwoEditorsKeepEachOthersCopies) {
     ASSERT_TRUE(close());
     EXPECT_TRUE(samePixels(fileBytes(folder.path / ".level.png.unsaved-2"), mine));
     // The other one writes its copy again: its own file, not this editor's.
-    ASSERT_TRUE(writeRecoveryCopy(file.string(), levelOf(31), theirs, theirs, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(file.string(), viewOf(levelOf(31)), theirs, theirs, problem))
+        << problem;
     EXPECT_EQ(theirs.path, (folder.path / ".level.png.unsaved").string());
     EXPECT_TRUE(samePixels(fileBytes(folder.path / ".level.png.unsaved-2"), mine));
 }
@@ -676,7 +678,8 @@ TEST_P(CloseQuestion, Answers) {
     openOn(levelOf(20));
     RecoveryCopy theirs;
     std::string problem;
-    ASSERT_TRUE(writeRecoveryCopy(file.string(), levelOf(30), {}, theirs, problem)) << problem;
+    ASSERT_TRUE(writeRecoveryCopy(file.string(), viewOf(levelOf(30)), {}, theirs, problem))
+        << problem;
     clickTile(6, 8);
     const std::string edited = bytesOf(editImage());
     const fs::path mine = folder.path / ".level.png.unsaved-2";
@@ -943,7 +946,7 @@ TEST_F(EditFiles, AFullDiskKeepsTheCopyInThePlayersFolder) {
         std::cerr.rdbuf(errors.rdbuf());
         std::string problem;
         RecoveryCopy ignored;
-        if (writeRecoveryCopy(file.string(), editImage(), {}, ignored, problem) ||
+        if (writeRecoveryCopy(file.string(), editView(), {}, ignored, problem) ||
             problem != "no space left on the disk") {
             _exit(3);
         }
