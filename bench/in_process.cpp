@@ -75,6 +75,8 @@ bool openBenchWindow(const std::string& sourceRoot) {
     if (!openWindow()) {
         return false;
     }
+    // A window's tick is timed with its picture, as the game draws one after its ticks.
+    headlessDrawing = true;
     // Pictures and glyphs live in the context every window shares: loaded once, they
     // outlast the windows.
     static bool loaded = false;

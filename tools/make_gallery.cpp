@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     if (!openWindow()) {
         return 1;
     }
+    headlessDrawing = true;
     startFresh(ScriptedStart);
     bool ok = true;
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     std::ifstream file("level editor/winning run.txt");
     const std::string run((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     play("0 Space", 1, nullptr);
-    play(run, 1000, [] { return levelWon.load(); });
+    play(run, 1000, [] { return levelWon; });
     ticks(1);
     ok = save(folder, "win") && ok;
 

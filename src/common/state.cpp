@@ -15,14 +15,7 @@ std::string assetPath(const std::string& name) {
 }
 sf::Clock gameClock;
 
-std::atomic<bool> onTitleScreen{true};
-std::atomic<bool> paused{false};
 std::atomic<bool> quitRequested{false};
-bool moveLeftHeld = false;
-bool moveRightHeld = false;
-bool jumpHeld = false;
-bool fallFastHeld = false;
-bool actionRequested = false;
 std::mutex gameMutex;
 std::mutex windowMutex;
 std::mutex recordingMutex;

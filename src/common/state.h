@@ -1,5 +1,5 @@
-// The state every layer shares: the screen and input flags, the pointer record, the
-// clock, the game lock, the window's size, and the window itself once one is shown.
+// The state every layer shares: the pointer record, the clock, the game lock, the window's
+// size, and the window itself once one is shown (the play state is world/play_state.h).
 // Nothing here draws or reads a device; world, player, ui and app all build on it.
 #pragma once
 
@@ -38,22 +38,8 @@ extern sf::Font uiFont;
 // Started at program start and never restarted; every time stamp is its elapsed milliseconds.
 extern sf::Clock gameClock;
 
-// The title screen is shown (no play runs).
-extern std::atomic<bool> onTitleScreen;
-// Play is paused: the world and the bot only draw.
-extern std::atomic<bool> paused;
 // The window has been asked to close; the mouse thread stops on it.
 extern std::atomic<bool> quitRequested;
-// A left key (A or Left) was down at the last key event and has not been released since.
-extern bool moveLeftHeld;
-// A right key (D or Right) was down at the last key event and has not been released since.
-extern bool moveRightHeld;
-// A jump was asked for; the bot clears it when it lands or is damaged.
-extern bool jumpHeld;
-// A fast fall was asked for; the bot clears it in the tick that uses it.
-extern bool fallFastHeld;
-// Space was pressed in play; the pick-up/put-down step clears it.
-extern bool actionRequested;
 // Held by the main thread while it handles events and runs ticks, and by the mouse
 // thread while it runs the click action, so a return to the menu lands as one unit.
 extern std::mutex gameMutex;

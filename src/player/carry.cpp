@@ -9,6 +9,7 @@
 #include "world/blocks.h"
 #include "world/level.h"
 #include "world/lookup.h"
+#include "world/play_events.h"
 
 #include <SFML/System/Vector2.hpp>
 #include <cmath>
@@ -56,10 +57,12 @@ void handlePlayerAction() {
         if (nowMs() - player.pickupTimeMs > putDownPauseMs && !solidAt(px, py, 30)) {
             placeCarriedBlock(px, py);
             player.carrying = false;
+            noteEvent(EventPutDown);
         }
     } else if (pickUpBlock(px, py)) {
         player.carrying = true;
         player.pickupTimeMs = nowMs();
+        noteEvent(EventPickUp);
     }
     actionRequested = false;
 }

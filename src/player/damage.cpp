@@ -4,17 +4,15 @@
 
 #include "common/state.h"
 #include "player/player.h"
-#include "resources/textures.h"
 #include "world/level.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <cmath>
 
 static void showDamage() {
-    for (const char* key : bodyKeys) {
-        tintSprite(key, 255, 120);
-    }
+    setBodyAlpha(120);
     player.onGround = true;
     player.verticalSpeed = 0;
     jumpHeld = false;
@@ -43,6 +41,7 @@ void checkOutOfBounds() {
     if (outOfBounds && damageCountdown == 0 && !restartDue()) {
         damageCountdown = 2;
         showDamage();
+        noteEvent(player.y > windowHeight ? EventPitFall : EventDamage);
     }
 }
 
@@ -68,12 +67,13 @@ static void walkBack() {
         !player.resetPending) {
         --damageCountdown;
         player.resetPending = true;
+        noteEvent(EventWalkBackEnd);
     }
 }
 
-void settlePlayer() {
+void settlePlayer(bool walks) {
     if (damageCountdown > 0) {
-        if (!paused) {
+        if (walks) {
             walkBack();
         }
     } else if (player.resetPending) {

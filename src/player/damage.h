@@ -13,5 +13,6 @@ bool overlapsPlayer(int boxX, int boxY, bool damage);
 bool restartDue();
 // Damages the bot once it has left the window.
 void checkOutOfBounds();
-// The last stage of every bot tick: walk back while damaged, or the pending reset.
-void settlePlayer();
+// The last stage of every bot tick: walk back while damaged (when `walks`: not while paused),
+// or the pending reset.
+void settlePlayer(bool walks);

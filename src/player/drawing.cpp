@@ -29,18 +29,34 @@ std::string bodyKey(bool facingRight, bool carrying) {
     return carrying ? "player left block" : "player left";
 }
 
-void drawBeams() {
-    if (!player.onGround && player.verticalSpeed > 0) {
-        drawSprite(jumpBeamKey(player.verticalAccel), player.x, player.y);
-    }
-    if (moveRightHeld) {
-        drawSprite("move right beam", player.x, player.y);
-    }
-    if (moveLeftHeld) {
-        drawSprite("move left beam", player.x, player.y);
-    }
+void noteBotPose() {
+    BotPose& pose = frameRecord.bot;
+    pose.x = player.x;
+    pose.y = player.y;
+    pose.facingRight = player.facingRight;
+    pose.carrying = player.carrying;
+    pose.beamsShown = damageCountdown == 0;
+    pose.rising = !player.onGround && player.verticalSpeed > 0;
+    pose.verticalAccel = player.verticalAccel;
+    pose.moveLeftHeld = moveLeftHeld;
+    pose.moveRightHeld = moveRightHeld;
+    pose.bodyAlpha = playState.bodyAlpha[bodyIndex(player.facingRight, player.carrying)];
 }
 
-void drawBody() {
-    drawSprite(bodyKey(player.facingRight, player.carrying), player.x, player.y);
+void drawBot(const BotPose& pose) {
+    if (pose.beamsShown) {
+        if (pose.rising) {
+            drawSprite(jumpBeamKey(pose.verticalAccel), pose.x, pose.y);
+        }
+        if (pose.moveRightHeld) {
+            drawSprite("move right beam", pose.x, pose.y);
+        }
+        if (pose.moveLeftHeld) {
+            drawSprite("move left beam", pose.x, pose.y);
+        }
+    }
+    // The body's tint is the play state's, as it stood when the pose was noted.
+    const std::string body = bodyKey(pose.facingRight, pose.carrying);
+    tintSprite(body, 255, pose.bodyAlpha);
+    drawSprite(body, pose.x, pose.y);
 }

@@ -4,10 +4,10 @@
 
 #include "common/state.h"
 #include "player/damage.h"
-#include "player/drawing.h"
 #include "player/player.h"
 #include "world/level.h"
 #include "world/lookup.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
 #include <SFML/System/Vector2.hpp>
@@ -111,6 +111,7 @@ static void startJumpOrFall() {
             player.verticalAccel = 4.0;
             player.verticalAccelStep = -0.7;
             player.onGround = false;
+            noteEvent(EventJump);
         }
     } else if (player.onGround && !groundBelow()) {
         player.verticalSpeed = -1.0;
@@ -128,6 +129,7 @@ static void applyFastFall() {
 }
 
 static void land() {
+    noteEvent(EventLanding, -player.verticalSpeed);
     player.onGround = true;
     jumpHeld = false;
     player.y = std::round(player.y / tileSize) * tileSize;
@@ -176,9 +178,8 @@ static void moveVertically() {
     }
 }
 
-// The movement stages of an ordinary tick; a damaged or paused bot does not move.
-static void stepPlayer() {
-    if (damageCountdown != 0 || paused) {
+void stepPlayer() {
+    if (damageCountdown != 0) {
         return;
     }
     checkStillness();
@@ -187,18 +188,4 @@ static void stepPlayer() {
     applyFastFall();
     moveVertically();
     checkOutOfBounds();
-}
-
-// The beams only while undamaged (also while paused), then the body.
-static void drawPlayer() {
-    if (damageCountdown == 0) {
-        drawBeams();
-    }
-    drawBody();
-}
-
-void updatePlayer() {
-    stepPlayer();
-    drawPlayer();
-    settlePlayer();
 }

@@ -7,8 +7,10 @@ constexpr double scrollMarkLeft = 300;
 // The screen x at or right of which a right move scrolls the level instead of the bot.
 constexpr double scrollMarkRight = 900;
 
-// Advances the bot by one tick and draws it.
-void updatePlayer();
+// The movement stages of a tick: stillness and momentum, the run, the jump or the walk off
+// a ledge, the fast fall, the vertical move, and the window-bounds check. A damaged bot does
+// not move (nor, the tick decides, a paused one).
+void stepPlayer();
 // Whether a box 30 wide and height tall at screen (x, y) touches a wall or uncarried block.
 bool solidAt(int x, int y, int height);
 // Whether adding delta to scrollX may move the level.

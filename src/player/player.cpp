@@ -8,10 +8,20 @@
 
 #include <string>
 
-Player player;
+Player& player = playState.player;
 
 const char* const bodyKeys[4] = {"player left", "player right", "player left block",
                                  "player right block"};
+
+int bodyIndex(bool facingRight, bool carrying) {
+    return (facingRight ? 1 : 0) + (carrying ? 2 : 0);
+}
+
+void setBodyAlpha(std::uint8_t alpha) {
+    for (std::uint8_t& bodyAlpha : playState.bodyAlpha) {
+        bodyAlpha = alpha;
+    }
+}
 
 void loadPlayerTextures() {
     for (const char* key : bodyKeys) {
@@ -28,9 +38,7 @@ void loadPlayerTextures() {
 
 void resetPlayer() {
     player.resetPending = false;
-    for (const char* key : bodyKeys) {
-        tintSprite(key, 255, 255);
-    }
+    setBodyAlpha(255);
     player.pickupTimeMs = 0;
     moveLeftHeld = false;
     moveRightHeld = false;

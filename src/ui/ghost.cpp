@@ -29,11 +29,11 @@ void keepGhostPose(int playTick, bool carryingDrawn) {
     ghostPoses.push_back(pose);
 }
 
-void drawGhost() {
+void drawGhost(int clock) {
     if (ghostPoses.empty() || onTitleScreen) {
         return;
     }
-    const std::size_t index = std::min(static_cast<std::size_t>(playTicks), ghostPoses.size() - 1);
+    const std::size_t index = std::min(static_cast<std::size_t>(clock), ghostPoses.size() - 1);
     const GhostPose& pose = ghostPoses[index];
     DrawItem item;
     item.kind = DrawPicture;

@@ -23,8 +23,9 @@ constexpr unsigned char ghostAlpha = 110;
 // `carryingDrawn` is whether the body drawn in that tick carried a crate: a pick-up or put-down
 // comes after the body is drawn, so it shows from the next tick on.
 void keepGhostPose(int playTick, bool carryingDrawn);
-// Draws the ghost at the play clock's pose, or its last one when the run ended sooner.
-void drawGhost();
+// Draws the ghost at the pose of the play clock given (the clock when the tick drew it), or its
+// last one when the run ended sooner.
+void drawGhost(int clock);
 // The window's one line while the ghost's run is traced before play: "Tracing the ghost's
 // run: 42%" on black.
 void drawGhostTraceLine(int percent);

@@ -3,34 +3,20 @@
 #include "ui/notice.h"
 
 #include "common/state.h"
+#include "game/notices.h"
 #include "ui/draw.h"
 #include "ui/replay_controls.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
 #include <cstdio>
 #include <ostream>
 
-std::string noticeText;
-int noticeTicksLeft = 0;
-bool replayMarkShown = false;
-int replayMarkMs = 0;
 bool timerShown = false;
 
 constexpr unsigned noticeTextSize = 16;
 // The strip runs along the window's bottom edge, below the title panel and the buttons.
 constexpr int stripHeight = 24;
-
-void showNotice(const std::string& text) {
-    noticeText = text;
-    noticeTicksLeft = noticeTicks;
-}
-
-void clearNotices() {
-    noticeText.clear();
-    noticeTicksLeft = 0;
-    replayMarkShown = false;
-    replayMarkMs = 0;
-}
 
 // The text's width: measured with the font in a window; with none (nothing is shown, and
 // glyphs would need a display) a fair guess for the font's letters.
@@ -53,14 +39,10 @@ std::string goalTimeLine(int ticks, int damages) {
            std::to_string(damages) + (damages == 1 ? " damage" : " damages");
 }
 
-// The goal had been reached at the last tick: the goal's line is said once.
-static bool wonLastTick = false;
-
 void sayGoalTime(std::ostream& out) {
-    if (timerShown && levelWon && !wonLastTick && !onTitleScreen) {
+    if (timerShown && tickHad(EventGoal)) {
         out << "kelvane: " << goalTimeLine(playTicks, playDamages) << "\n" << std::flush;
     }
-    wonLastTick = levelWon;
 }
 
 // A line on its strip, the strip as wide as the text with a margin either side; returns the
@@ -80,8 +62,9 @@ static int drawStrip(Label& label, int x, int y, int align) {
 static void drawReplayMark(int right) {
     char time[48];
     const char* speed = replaySpeedText();
-    std::snprintf(time, sizeof time, "Replay %d:%02d%s%s", replayMarkMs / 60000,
-                  replayMarkMs / 1000 % 60, *speed != '\0' ? " " : "", speed);
+    const int ms = replayMarkShownMs;
+    std::snprintf(time, sizeof time, "Replay %d:%02d%s%s", ms / 60000, ms / 1000 % 60,
+                  *speed != '\0' ? " " : "", speed);
     Label mark(time, 0, 0);
     drawStrip(mark, right, 4, AlignRight);
 }
@@ -94,16 +77,14 @@ void drawNotices() {
         Label clock(playClockText(playTicks), 0, 0);
         right -= drawStrip(clock, right, 4, AlignRight) + 4;
     }
-    const int noticeBottom = replayMarkShown ? windowHeight - replayBarHeight : windowHeight;
-    if (replayMarkShown) {
-        drawReplayBar(replayMarkMs / tickSlotMs);
+    const bool marked = replayMarkShownMs >= 0;
+    const int noticeBottom = marked ? windowHeight - replayBarHeight : windowHeight;
+    if (marked) {
+        drawReplayBar(replayMarkShownMs / tickSlotMs);
         drawReplayMark(right);
     }
-    if (noticeTicksLeft > 0) {
-        Label line(noticeText, 0, 0);
+    if (!noticeShown.empty()) {
+        Label line(noticeShown, 0, 0);
         drawStrip(line, 10, noticeBottom - stripHeight, AlignLeft);
-        if (--noticeTicksLeft == 0) {
-            noticeText.clear();
-        }
     }
 }

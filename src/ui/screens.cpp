@@ -4,6 +4,7 @@
 #include "ui/screens.h"
 
 #include "common/state.h"
+#include "game/title_demo.h"
 #include "resources/textures.h"
 #include "ui/demo.h"
 #include "ui/draw.h"
@@ -79,7 +80,7 @@ static void drawSetPanel(int y, int alpha, const std::string& first, const std::
 
 void drawTitleScreen() {
     drawSprite("background", 0, 0);
-    drawTitleDemo();
+    drawTitleDemo(frameRecord);
     drawColor = sf::Color(100, 100, 100, 100);
     fillRect(150, 60, 900.0f, 500.0f);
     drawColor = black;

@@ -3,9 +3,9 @@
 #include "world/blocks.h"
 
 #include "common/state.h"
-#include "resources/textures.h"
 #include "world/level.h"
 #include "world/lookup.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
 #include <SFML/System/Vector2.hpp>
@@ -19,6 +19,11 @@ bool blockHitsSolid(int x, int y, std::size_t self) {
 }
 
 static void landBlock(Block& block, std::size_t index) {
+    // A crate set going by a restart or a put-down first rises a pixel and settles back: only
+    // one that moved down before it landed has fallen.
+    if (block.velocityY < blockLiftVelocity - blockStartAcceleration) {
+        noteEvent(EventCrateLanding, -block.velocityY);
+    }
     block.y = std::round(block.y / tileSize) * tileSize;
     // Look down for the support, but never past the bottom of the window: a block pushed
     // into a solid over an empty column would otherwise search for ever.
@@ -48,21 +53,10 @@ static void updateBlock(Block& block, std::size_t index) {
 }
 
 void updateBlocks() {
-    if (paused) {
-        return;
-    }
     // In list order: a block lands on the ones before it as they stand after this tick.
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (!blocks[i].carried) {
             updateBlock(blocks[i], i);
-        }
-    }
-}
-
-void drawBlocks() {
-    for (const Block& block : blocks) {
-        if (!block.carried && tileShows(scrollX + block.x)) {
-            drawSprite("block", scrollX + block.x, block.y);
         }
     }
 }

@@ -3,17 +3,19 @@
 // (level_check.h), which feeds every pixel here in one pass.
 #include "world/level.h"
 
+#include "world/play_state.h"
+
 #include <algorithm>
 #include <cmath>
 
 std::vector<WallTile> walls;
 std::vector<GoalTile> goalTiles;
-std::vector<Block> blocks;
-std::vector<SpikeBall> spikeBalls;
+std::vector<Block>& blocks = playState.blocks;
+std::vector<SpikeBall>& spikeBalls = playState.spikeBalls;
 std::vector<std::uint8_t> wallGrid;
-std::vector<BlockPlace> blockIndex;
+std::vector<BlockPlace>& blockIndex = playState.blockIndex;
 
-int scrollX = 0;
+int& scrollX = playState.scrollX;
 int startScrollX = 0;
 int levelWidth = 0;
 int playerStartX = 0;

@@ -63,10 +63,10 @@ struct SpikeBall {
 extern std::vector<WallTile> walls;
 // Squares of the goal area, in scan order.
 extern std::vector<GoalTile> goalTiles;
-// Movable blocks; a block's index is its identity.
-extern std::vector<Block> blocks;
-// Spike balls, in the order their tracks closed.
-extern std::vector<SpikeBall> spikeBalls;
+// Movable blocks; a block's index is its identity (held in the play state).
+extern std::vector<Block>& blocks;
+// Spike balls, in the order their tracks closed (held in the play state).
+extern std::vector<SpikeBall>& spikeBalls;
 
 // The walls again, by place: levelRows rows of levelWidth / 30 cells, row after row,
 // 1 where a wall stands; lookups and drawing find walls here without scanning the list.
@@ -77,11 +77,12 @@ struct BlockPlace {
     double column; // floor(x / 30); a whole number, held as a double so no x overflows it
     std::size_t index;
 };
-// Every block, sorted by column and then by index (see indexBlocks).
-extern std::vector<BlockPlace> blockIndex;
+// Every block, sorted by column and then by index (see indexBlocks; held in the play state).
+extern std::vector<BlockPlace>& blockIndex;
 
-// Horizontal offset of the level on screen: screen x = level x + scrollX.
-extern int scrollX;
+// Horizontal offset of the level on screen: screen x = level x + scrollX (held in the play
+// state).
+extern int& scrollX;
 // The scrollX that shows the start tile at screen x 210.
 extern int startScrollX;
 // Width of the level in pixels: blueprint width x 30.

@@ -4,9 +4,9 @@
 
 #include "common/state.h"
 #include "player/damage.h"
-#include "resources/textures.h"
 #include "world/level.h"
 #include "world/lookup.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
 #include <SFML/System/Vector2.hpp>
@@ -38,9 +38,6 @@ static void moveBall(SpikeBall& ball) {
 }
 
 void moveSpikeBalls() {
-    if (paused) {
-        return;
-    }
     for (SpikeBall& ball : spikeBalls) {
         moveBall(ball);
     }
@@ -57,14 +54,7 @@ void touchSpikeBalls() {
         if (touched && damageCountdown == 0 && mayDamage) {
             damageCountdown = 2;
             scrollReturnSpeed = std::max(6, std::abs(scrollX - startScrollX) / 175);
-        }
-    }
-}
-
-void drawSpikeBalls() {
-    for (const SpikeBall& ball : spikeBalls) {
-        if (tileShows(scrollX + ball.x)) {
-            drawSprite("enemy", scrollX + ball.x, ball.y);
+            noteEvent(EventDamage);
         }
     }
 }

@@ -4,9 +4,7 @@
 
 // Whether a ball with its top-left corner at screen (sx, sy) runs into an uncarried block.
 bool spikeBallHitsBlock(int sx, int sy);
-// Moves every ball one step along its track, unless paused.
+// Moves every ball one step along its track.
 void moveSpikeBalls();
 // Damages the bot where a ball touches it, paused or not.
 void touchSpikeBalls();
-// Draws every ball that shows in the window (see cullOffscreen).
-void drawSpikeBalls();

@@ -9,6 +9,7 @@
 #include "app/platform/reload.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
+#include "game/notices.h"
 #include "support/harness.h"
 #include "support/scratch_places.h"
 #include "ui/edit/editor.h"

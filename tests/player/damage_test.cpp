@@ -26,9 +26,8 @@ constexpr double standY = 270;
 
 // The bot's four body pictures all carry this alpha.
 bool bodyAlphaIs(int alpha) {
-    for (const char* key :
-         {"player left", "player right", "player left block", "player right block"}) {
-        if (spriteTint(key).a != alpha) {
+    for (std::uint8_t bodyAlpha : playState.bodyAlpha) {
+        if (bodyAlpha != alpha) {
             return false;
         }
     }
@@ -299,9 +298,7 @@ void returnOneStepShort(LastHalf last) {
     playOn({{9, 0, "RRRRRRRRRRRRRRRRRRR"}, {10, 7, "S"}, {11, 0, std::string(40, '#')}});
     damageCountdown = 1;
     scrollReturnSpeed = 6;
-    for (const char* key : bodyKeys) {
-        tintSprite(key, 255, 120);
-    }
+    setBodyAlpha(120);
     if (last == ViewLast) {
         scrollX = startScrollX - 6; // one step away; the bot is home and waits
         player.resetPending = true;

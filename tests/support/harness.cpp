@@ -68,11 +68,15 @@ void resetHarness() {
         std::abort(); // the unit tests run under Xvfb; without it nothing here means much
     }
     resetGameState();
+    // Each tick's picture is drawn into the window, as the main loop draws it.
+    drawer = drawIntoWindow;
+    headlessDrawing = true;
 }
 
 void resetWithoutWindow() {
     resetGameState();
     drawer = drawNothing;
+    headlessDrawing = false;
 }
 
 static void recordItem(const DrawItem& item) {
@@ -82,6 +86,7 @@ static void recordItem(const DrawItem& item) {
 void recordDrawing() {
     drawnItems.clear();
     drawer = recordItem;
+    headlessDrawing = true;
 }
 
 std::vector<DrawItem> drawnPictures(const std::string& key) {

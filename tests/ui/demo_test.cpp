@@ -2,6 +2,8 @@
 // points, and the calls in which two steps draw together, both as the list handed to the
 // drawer and as pixels in the real window.
 #include "common/state.h"
+#include "game/title_demo.h"
+#include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "ui/demo.h"
@@ -21,6 +23,12 @@ namespace {
 
 const sf::Color groundColor(10, 60, 110);
 
+// One tick's step of the script, and its picture.
+void runDemo() {
+    stepTitleDemo();
+    drawTitleDemo(frameRecord);
+}
+
 class Demo : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -28,15 +36,12 @@ class Demo : public ::testing::Test {
         static const bool fontLoaded = uiFont.loadFromFile("assets/arial.ttf");
         ASSERT_TRUE(fontLoaded);
         loadLevelFromRows({"S", "#"}); // registers every sprite the scene draws
-        tintSprite("player right", 255, 255);
     }
-
-    void TearDown() override { tintSprite("player right", 255, 255); }
 
     // One title-screen tick's worth of demo, with the clock one tick further on.
     void call() {
         fakeNowMs += 34;
-        drawTitleDemo();
+        runDemo();
     }
 
     const sf::Image& art(const std::string& key) {
@@ -103,18 +108,18 @@ TEST_F(Demo, PauseEndsOnlyWhenMoreThan500MsHavePassed) {
     demoState = 2;
     demoX = 1080;
     fakeNowMs = 7000;
-    drawTitleDemo(); // starts the pause
+    runDemo(); // starts the pause
     EXPECT_TRUE(demoWaiting);
     EXPECT_EQ(demoWaitStart, 7000);
 
     fakeNowMs = 7500;
-    drawTitleDemo();
+    runDemo();
     EXPECT_EQ(demoState, 2);
     EXPECT_EQ(demoX, 1080);
     EXPECT_TRUE(demoWaiting);
 
     fakeNowMs = 7501;
-    drawTitleDemo();
+    runDemo();
     EXPECT_EQ(demoState, 3);
     EXPECT_EQ(demoX, 1075); // step 3 moved in the same call
     EXPECT_FALSE(demoWaiting);
@@ -185,7 +190,7 @@ TEST_F(Demo, CallEndingAPauseListsBothSteps) {
     demoWaitStart = 1000;
     fakeNowMs = 1501;
     recordDrawing();
-    drawTitleDemo();
+    runDemo();
     EXPECT_EQ(sceneAfterTheWalls(), (std::vector<std::string>{
                                         // step 0, whose pause ends here
                                         "player right (1050, 570)" + opaque,
@@ -205,7 +210,7 @@ TEST_F(Demo, CallReachingTheSpikeBallListsTheBotOpaqueThenTranslucent) {
     demoState = 4;
     demoX = 1105;
     recordDrawing();
-    drawTitleDemo();
+    runDemo();
     const std::string translucent = " (255, 255, 255, 120)";
     EXPECT_EQ(sceneAfterTheWalls(),
               (std::vector<std::string>{
@@ -238,7 +243,7 @@ class DemoFrame : public Demo {
     sf::Image drawOneCall() {
         drawColor = groundColor;
         fillRect(0, 0, 1200.0f, 660.0f);
-        drawTitleDemo();
+        runDemo();
         return captureWindow();
     }
 
@@ -345,10 +350,7 @@ namespace {
 // menu during a damage must not carry it into the scene.
 TEST(DemoAfterPlay, BackToTheMenuWhileDamagedShowsTheDemoOpaque) {
     playOn({{10, 7, "S"}, {11, 0, std::string(40, '#')}});
-    for (const char* key :
-         {"player left", "player right", "player left block", "player right block"}) {
-        tintSprite(key, 255, 120); // the look of a damaged bot
-    }
+    setBodyAlpha(120); // the look of a damaged bot
     // Pause, then "Back to Menu", as the mouse thread's click action does it.
     paused = true;
     mouseState.x = 200;

@@ -1,9 +1,11 @@
 // Notices: drawn last in the tick on a strip at the bottom left, clear of the title
 // screen's panel and of every button, for about four seconds.
 #include "common/state.h"
+#include "game/notices.h"
 #include "support/harness.h"
 #include "ui/draw.h"
 #include "ui/notice.h"
+#include "world/play_state.h"
 
 #include <SFML/Graphics/Rect.hpp>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // land in the real window, their hover highlights, and the click action that leads back
 // to the title screen.
 #include "common/state.h"
+#include "game/title_demo.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "ui/demo.h"

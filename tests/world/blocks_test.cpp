@@ -7,6 +7,7 @@
 #include "world/blocks.h"
 #include "world/level.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +35,13 @@ TEST(BlockFall, ThreeEmptyRowsThenSnapOntoTheFloorAndRest) {
     const std::vector<double> offsets = {1, 7, 21, 46, 61, 76};
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         updateBlocks();
-        drawBlocks();
         EXPECT_DOUBLE_EQ(blocks[0].y - home, offsets[i]) << "tick " << i + 1;
     }
     updateBlocks();
-    drawBlocks(); // the next step would reach into the floor: snap instead
+    // the next step would reach into the floor: snap instead
     expectResting(blocks[0], home + 90);
     for (int i = 0; i < 5; ++i) {
         updateBlocks();
-        drawBlocks();
     }
     expectResting(blocks[0], 240);
 }
@@ -52,14 +51,11 @@ TEST(BlockFall, AfterARestartRisesOnePixelAndSettlesInTheSecondTick) {
     loadLevelFromRows({"", "", "", "", "", "", "", "", "..B", "..#"});
     resetLevel();
     updateBlocks();
-    drawBlocks();
     EXPECT_DOUBLE_EQ(blocks[0].y, 239);
     EXPECT_LT(blocks[0].velocityY, 0); // already heading back down
     updateBlocks();
-    drawBlocks();
     expectResting(blocks[0], 240);
     updateBlocks();
-    drawBlocks();
     expectResting(blocks[0], 240);
 }
 
@@ -70,7 +66,6 @@ TEST(BlockFall, StackStaysUntilItsLowerBlockIsCarriedAway) {
     Block& lower = blocks[1];
     for (int i = 0; i < 4; ++i) {
         updateBlocks();
-        drawBlocks();
         expectResting(upper, 210);
         expectResting(lower, 240);
     }
@@ -78,11 +73,9 @@ TEST(BlockFall, StackStaysUntilItsLowerBlockIsCarriedAway) {
     lower.carried = true;
     for (double y : {211.0, 217.0, 231.0}) {
         updateBlocks();
-        drawBlocks();
         EXPECT_DOUBLE_EQ(upper.y, y);
     }
     updateBlocks();
-    drawBlocks();
     expectResting(upper, 240); // on the floor, where the carried block stood
     expectResting(lower, 240); // a carried block is left alone
 }
@@ -109,7 +102,6 @@ TEST_P(BlockLanding, SnapsToTheGridThenDropsOntoItsSupport) {
     blocks[0].velocityY = c.velocityY;
     blocks[0].fallAcceleration = 14;
     updateBlocks();
-    drawBlocks();
     expectResting(blocks[0], c.restY);
 }
 
@@ -129,7 +121,6 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
     loadLevelFromRows({"", "", "", "", "", "..B", "", "", "", "..#..#"});
     for (int i = 0; i < 3; ++i) {
         updateBlocks();
-        drawBlocks();
     }
     ASSERT_DOUBLE_EQ(blocks[0].y, 171);
     blocks.push_back(blocks[0]); // a second one, one step short of the floor in column 5
@@ -141,11 +132,10 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
     indexBlocks(); // added and placed by hand
     const Block fallingBefore = falling;
 
+    // Played through the tick, which decides what a paused one runs.
+    onTitleScreen = false;
     paused = true;
-    for (int i = 0; i < 4; ++i) {
-        updateBlocks();
-        drawBlocks();
-    }
+    ticks(4);
     EXPECT_EQ(falling.y, fallingBefore.y);
     EXPECT_EQ(falling.velocityY, fallingBefore.velocityY);
     EXPECT_EQ(falling.fallAcceleration, fallingBefore.fallAcceleration);
@@ -153,8 +143,7 @@ TEST(BlockFall, PauseFreezesFallingAndLandingBlocks) {
     EXPECT_EQ(landing.velocityY, -15);
 
     paused = false;
-    updateBlocks();
-    drawBlocks();
+    tick();
     EXPECT_DOUBLE_EQ(falling.y, 196);
     expectResting(landing, 240);
 }
@@ -164,28 +153,16 @@ TEST(BlockDrawing, PausedBlockIsDrawnAtItsScreenPlaceCarriedOneIsNot) {
     loadLevelFromRows({"", "", "", "", "", "....B.B", "....#.#"});
     scrollX = -60;
     blocks[1].carried = true;
+    onTitleScreen = false;
     paused = true;
-    drawColor = sf::Color::Magenta;
-    fillRect(0, 0, 1200, 660); // a backdrop the block's picture does not contain
-    updateBlocks();
-    drawBlocks();
-    const sf::Image shot = captureWindow();
-    const sf::Image picture = textures.at("block")->copyToImage();
-
-    int compared = 0;
-    for (unsigned y = 0; y < 30; ++y) {
-        for (unsigned x = 0; x < 30; ++x) {
-            const sf::Color expected = picture.getPixel(x, y);
-            if (expected.a == 255) {
-                ++compared;
-                EXPECT_TRUE(near(shot.getPixel(60 + x, 150 + y), expected))
-                    << "block pixel " << x << "," << y;
-            }
-            // The carried block at level x 180 would show at screen x 120.
-            EXPECT_EQ(shot.getPixel(120 + x, 150 + y), sf::Color::Magenta);
-        }
+    recordDrawing();
+    tick();
+    // The carried block at level x 180 would show at screen x 120.
+    std::vector<std::string> drawn;
+    for (const DrawItem& item : drawnPictures("block")) {
+        drawn.push_back(describe(item));
     }
-    EXPECT_GT(compared, 800);
+    EXPECT_EQ(drawn, std::vector<std::string>{"block (60, 150) (255, 255, 255, 255)"});
 }
 
 struct ProbeCase {
@@ -235,7 +212,6 @@ TEST(BlockFall, PushIntoAWallOverAnEmptyColumnEndsAndFallsAway) {
     b.velocityY = 1;
     alarm(20); // a drop without a bound would never come back
     updateBlocks();
-    drawBlocks();
     alarm(0);
     EXPECT_EQ(std::fmod(b.y, 30.0), 0.0);
     EXPECT_GT(b.y, 90);
@@ -245,7 +221,6 @@ TEST(BlockFall, PushIntoAWallOverAnEmptyColumnEndsAndFallsAway) {
     double last = b.y;
     for (int i = 0; i < 30; ++i) {
         updateBlocks();
-        drawBlocks();
         EXPECT_GT(b.y, last) << "tick " << i;
         last = b.y;
     }

@@ -1,11 +1,13 @@
-// The world's play tick and the restart: the scrolling background, the view's way back after
-// damage, when the restart comes and what it restores, the win test, and the pixels of the
+// The world's share of a play tick and the restart: the scrolling background, the view's way back
+// after damage, when the restart comes and what it restores, the win test, and the pixels of the
 // goal squares and the damage panel as they land in the window.
 #include "common/state.h"
+#include "game/tick.h"
 #include "player/player.h"
 #include "resources/textures.h"
 #include "support/harness.h"
 #include "ui/draw.h"
+#include "ui/play_draw.h"
 #include "world/level.h"
 #include "world/play.h"
 #include "world/play_state.h"
@@ -16,6 +18,12 @@
 #include <vector>
 
 namespace {
+
+// The world's share of a play tick, as the game's tick runs it, and the world's picture.
+void playFrame() {
+    tickWorld();
+    drawWorld(frameRecord);
+}
 
 void parkBot() {
     player.x = -5000;

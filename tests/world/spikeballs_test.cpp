@@ -16,6 +16,15 @@
 
 namespace {
 
+// The balls' stages of a play tick as the tick runs them: a paused tick moves no ball, but
+// a touch still counts.
+void ballStages() {
+    if (!paused) {
+        moveSpikeBalls();
+    }
+    touchSpikeBalls();
+}
+
 // A start in column 20 scrolls the level by -390, so screen and level x differ.
 const std::string startRow = std::string(20, '.') + "S";
 
@@ -49,9 +58,7 @@ TEST_P(SpikeBallRoundTrip, TakesTwentyFourTicksPerTileAndTwoTurns) {
     int standstills = 0;
     for (int t = 1; t <= 2 * leg + 2; ++t) {
         const double before = ball.x;
-        moveSpikeBalls();
-        touchSpikeBalls();
-        drawSpikeBalls();
+        ballStages();
         const double step = ball.x - before;
         EXPECT_TRUE(step == 0 || std::abs(step) == 2.5) << "tick " << t;
         standstills += step == 0;
@@ -93,9 +100,7 @@ TEST_P(SpikeBallBlockedByBlock, TurnsWhereItsProbeMeetsTheBlock) {
     int t = 0;
     while (ball.velocityX == c.velocityX && t < 100) {
         const double before = ball.x;
-        moveSpikeBalls();
-        touchSpikeBalls();
-        drawSpikeBalls();
+        ballStages();
         ++t;
         if (ball.velocityX != c.velocityX) {
             EXPECT_EQ(ball.x, before) << "a turning ball does not move";
@@ -121,16 +126,12 @@ TEST(SpikeBallBlockedByBlock, BlockOverTheBallHoldsItUntilCarriedAway) {
     ball.x = 345;
     for (int t = 0; t < 6; ++t) {
         const double velocity = ball.velocityX;
-        moveSpikeBalls();
-        touchSpikeBalls();
-        drawSpikeBalls();
+        ballStages();
         EXPECT_EQ(ball.x, 345);
         EXPECT_EQ(ball.velocityX, -velocity);
     }
     blocks[0].carried = true;
-    moveSpikeBalls();
-    touchSpikeBalls();
-    drawSpikeBalls();
+    ballStages();
     EXPECT_EQ(std::abs(ball.x - 345), 2.5);
 }
 
@@ -195,16 +196,14 @@ TEST_P(SpikeBallTouch, StartsDamageOnlyFromZero) {
     damageCountdown = c.countdown;
     scrollReturnSpeed = 7;
 
-    moveSpikeBalls();
-    touchSpikeBalls();
-    drawSpikeBalls();
+    ballStages();
 
     EXPECT_EQ(ball.x, c.paused ? 330 : 332.5);
     const bool fresh = c.touches && c.countdown == 0;
     EXPECT_EQ(damageCountdown, fresh ? 2 : c.countdown);
     EXPECT_EQ(scrollReturnSpeed, fresh ? 6 : 7);
     // Every touch gives the bot its damaged look again.
-    EXPECT_EQ(spriteTint("player right").a, c.touches ? 120 : 255);
+    EXPECT_EQ(playState.bodyAlpha[bodyIndex(true, false)], c.touches ? 120 : 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpikeBallTouch,
@@ -235,9 +234,7 @@ TEST_P(SpikeBallReturnSpeed, GrowsWithTheDistanceToTheStart) {
     player.x = scrollX + spikeBalls[0].x;
     player.y = spikeBalls[0].y;
     paused = true;
-    moveSpikeBalls();
-    touchSpikeBalls();
-    drawSpikeBalls();
+    ballStages();
     EXPECT_EQ(damageCountdown, 2);
     EXPECT_EQ(scrollReturnSpeed, c.speed);
 }

@@ -8,6 +8,7 @@
 #include "player/player.h"
 #include "world/level_set.h"
 #include "world/play.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
                     resetLevel();
                     resetPlayer();
                     startPlayClock();
+                    noteRestart(RestartFromTitle);
                 }
             } else if (levelWon && playingLevelSet()) {
                 // In a set the win screen's Space goes on; after the last level there is
@@ -73,6 +75,7 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
         nowMs() - lastPauseToggleMs > pauseGuardMs) {
         paused = !paused;
         lastPauseToggleMs = nowMs();
+        noteEvent(paused ? EventPause : EventResume);
     }
 
     // R restarts the level as a damage's end does, without the damage: in play and on the win
@@ -81,6 +84,7 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
         resetLevel();
         resetPlayer();
         startPlayClock();
+        noteRestart(RestartByKey);
     }
 }
 
@@ -98,16 +102,20 @@ bool focusLossMatters() {
     return moveLeftHeld || moveRightHeld || (!onTitleScreen && !paused);
 }
 
-void loseFocus() {
-    moveLeftHeld = false;
-    moveRightHeld = false;
-    if (!onTitleScreen) {
+// Play pauses, unless it already is or there is none.
+static void pausePlay() {
+    if (!onTitleScreen && !paused) {
         paused = true;
+        noteEvent(EventPause);
     }
 }
 
+void loseFocus() {
+    moveLeftHeld = false;
+    moveRightHeld = false;
+    pausePlay();
+}
+
 void pauseForLostPad() {
-    if (!onTitleScreen) {
-        paused = true;
-    }
+    pausePlay();
 }

@@ -7,6 +7,7 @@
 #include "app/runs/playback.h"
 #include "common/state.h"
 #include "player/player.h"
+#include "ui/frame.h"
 #include "world/level.h"
 #include "world/play_state.h"
 
@@ -18,9 +19,13 @@
 #include <iostream>
 #include <sstream>
 
+bool headlessDrawing = false;
+
 void tick() {
     fakeNowMs = lastTickMs + tickSlotMs;
-    runDueTicks();
+    if (runDueTicks() && headlessDrawing) {
+        drawFrame();
+    }
 }
 
 void ticks(int count) {

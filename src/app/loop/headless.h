@@ -8,8 +8,13 @@
 #include <functional>
 #include <string>
 
+// Whether the headless driver draws the window's picture after each tick, as the main loop
+// does after a pass: the tests and the gallery look at it; --verify, the ghost trace and the
+// bench draw nothing.
+extern bool headlessDrawing;
+
 // Runs one tick exactly as the main loop does (the scripted clock reaches the next slot and
-// the scheduler runs the one tick due there).
+// the scheduler runs the one tick due there), then draws its picture if headlessDrawing.
 void tick();
 void ticks(int count);
 

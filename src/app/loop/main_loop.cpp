@@ -14,9 +14,9 @@
 #include "app/platform/window.h"
 #include "app/runs/ghost_trace.h"
 #include "app/runs/playback.h"
-#include "common/render.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
+#include "ui/frame.h"
 #include "ui/ghost.h"
 #include "ui/replay_controls.h"
 
@@ -184,9 +184,7 @@ bool traceGhostInWindow() {
         const int percent = ghostTracePercent();
         if (percent != shownPercent ||
             Clock::now() - shownAt > std::chrono::milliseconds(ghostRedrawMs)) {
-            drawer = drawIntoWindow;
             drawGhostTraceLine(percent);
-            drawer = drawNothing;
             window->display();
             shownPercent = percent;
             shownAt = Clock::now();
@@ -217,6 +215,11 @@ void runMainLoop() {
                     }
                 }
                 present = runDueTicks();
+                // One picture for the ticks of the pass: each draws the whole window, so the
+                // last one's is all that would show.
+                if (present) {
+                    drawFrame();
+                }
             }
         }
 

@@ -9,7 +9,6 @@
 #include "app/runs/around_tick.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
-#include "common/render.h"
 #include "ui/replay_controls.h"
 #include "world/level.h"
 
@@ -91,16 +90,12 @@ bool goOnWithReplayJump(int budgetMs) {
         return true;
     }
     const std::int32_t began = loopNowMs();
-    void (*const shown)(const DrawItem&) = drawer;
-    drawer = drawNothing;
     while (runTick() < jumpTarget && playbackViewed()) {
         if (loopNowMs() - began >= budgetMs) {
-            drawer = shown;
             return false;
         }
         runOneTick();
     }
-    drawer = shown;
     if (playbackViewed()) {
         runOneTick();
     }
@@ -113,14 +108,10 @@ bool runReplaySlot() {
         return false;
     }
     slotsWaited = 0;
+    // Only the picture of the last tick of the slot is drawn (by the main loop after it).
     const int count = replayTicksPerSlot[replaySpeed];
-    void (*const shown)(const DrawItem&) = drawer;
     for (int i = 0; i < count && playbackViewed(); ++i) {
-        // The run's last tick is drawn too: after it the player has the game.
-        const bool drawn = i == count - 1 || runTick() >= replayLastTick;
-        drawer = drawn ? shown : drawNothing;
         runOneTick();
     }
-    drawer = shown;
     return true;
 }

@@ -1,7 +1,7 @@
 // A replay watched in the window: its pace (paused, slower or faster than real time) and its
 // jumps, served for the scheduler from the requests of the replay's controls (ui/replay_controls).
-// A jump back plays the run again from the fresh start with nothing drawn, so the replay
-// stays tick-exact however it is watched.
+// A jump back plays the run again from the fresh start, only its target's picture drawn, so
+// the replay stays tick-exact however it is watched.
 #pragma once
 
 #include "app/runs/run_file.h"
@@ -11,10 +11,10 @@
 void beginReplay(const GameRun& run);
 // Whether a jump or step waits to be served (or a long jump is under way).
 bool replayJumpWaiting();
-// Goes on with the jump: ticks drawn into nothing up to the one before its target, then the
-// target drawn. A jump back starts the game and the run over first. Stops after `budgetMs`
-// of the loop's clock and goes on at the next call; true once the target has been drawn.
+// Goes on with the jump: the ticks up to its target run (ticks draw nothing; the main loop
+// draws the target's picture). A jump back starts the game and the run over first. Stops after
+// `budgetMs` of the loop's clock and goes on at the next call; true once the target has run.
 bool goOnWithReplayJump(int budgetMs);
 // One of the scheduler's slots of a paced replay: none while paused, a tick every few slots
-// below real speed, several above it with only the last drawn. True when a tick was drawn.
+// below real speed, several above it, the picture of the last shown. True when a tick ran.
 bool runReplaySlot();

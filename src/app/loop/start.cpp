@@ -16,27 +16,25 @@
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
 #include "common/input.h"
-#include "common/render.h"
 #include "common/state.h"
+#include "game/notices.h"
 #include "player/player.h"
 #include "resources/textures.h"
-#include "ui/demo.h"
-#include "ui/notice.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
 #include "world/play.h"
+#include "world/play_events.h"
 #include "world/play_state.h"
 
-// The screens', the input's and the bot's start-up values.
+// The play state as a new game has it (the title screen, the demo at its start, no level's
+// crates or balls yet), and everything around it that a tick reads: the input's and the
+// pointer's start-up values, the scheduler, the notices, the events, the play clock.
 static void resetScreens() {
-    onTitleScreen = true;
-    paused = false;
+    playState = PlayState{};
     quitRequested = false;
-    moveLeftHeld = moveRightHeld = jumpHeld = fallFastHeld = actionRequested = false;
     lastPauseToggleMs = 0;
     resetScheduler();
-    resetDemo();
     inputTape.clear();
     ticksRun = 0;
     leftPressLatched = false;
@@ -44,25 +42,16 @@ static void resetScreens() {
     mouseState.outside = false;
     mouseState.x = 0;
     mouseState.y = 0;
-    player = Player{};
     spriteTints.clear();
     clearNotices();
-}
-
-// The world's play state before the first tick.
-static void resetPlayState() {
-    levelWon = false;
-    damageCountdown = 0;
-    scrollReturned = false;
-    scrollReturnSpeed = 0;
+    clearEvents();
     cullOffscreen = true;
     startPlayClock();
 }
 
-// The world's values before a level is read: a level without a start keeps these.
+// The level's values before a level is read: a level without a start keeps these.
 static void resetWorld() {
-    scrollX = startScrollX = levelWidth = playerStartX = playerStartY = 0;
-    resetPlayState();
+    startScrollX = levelWidth = playerStartX = playerStartY = 0;
 }
 
 // The window whose pictures and font are in place: a later fresh start in the same window
@@ -97,9 +86,6 @@ void startFresh(StartKind kind, const sf::Image* blueprint) {
     resetWorld();
     if (window != nullptr) {
         registerPictures();
-        drawer = drawIntoWindow;
-    } else {
-        drawer = drawNothing;
     }
     if (blueprint != nullptr) {
         scanBlueprint(*blueprint);
@@ -121,7 +107,6 @@ void startOver(const std::vector<Block>& blocksAtStart,
                const std::vector<SpikeBall>& ballsAtStart) {
     // The run plays on throughout: the mouse thread never sees the game between runs.
     resetScreens();
-    resetPlayState();
     // The walls and goals never move in play; the crates and balls go back as they were.
     scrollX = startScrollX;
     blocks = blocksAtStart;

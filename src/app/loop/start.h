@@ -16,19 +16,19 @@ enum StartKind {
                    // mouse thread (the editor hears the window's own mouse events)
 };
 
-// Resets every screen's state (title screen, flags, scheduler, demo, pointer, the bot and
-// the world's play state), points the rules' clock at the input door and the devices at
-// `kind`'s, and loads the level: `blueprint` when given, else the file at levelPath. With
-// a window open it also registers the pictures and the font and gives the window its icon,
-// and draws into it; without one, drawing goes nowhere. The game's data must be located
+// Puts the play state back to a new game's (title screen, flags, demo, the bot) with the
+// scheduler, the pointer, the notices and the events around it, points the rules' clock at
+// the input door and the devices at `kind`'s, and loads the level: `blueprint` when given,
+// else the file at levelPath. With a window open it also registers the pictures and the font
+// and gives the window its icon. The game's data must be located
 // first (the command line does it, before any window). The player's start with no
 // blueprint only begins the level's load on the loader's thread (level_loader.h):
 // finishFreshStart ends it once the load has finished.
 void startFresh(StartKind kind, const sf::Image* blueprint = nullptr);
 // The fresh start again on the level in place, for a replay that goes back to its beginning:
-// every screen's state, the world's play state and the bot as startFresh leaves them, and the
-// crates and balls as given (as they were when the replay began); the devices, the mouse
-// thread, the pictures and the drawer stay.
+// the play state and what surrounds it as startFresh leaves them, and the crates and balls as
+// given (as they were when the replay began); the devices, the mouse thread and the pictures
+// stay.
 void startOver(const std::vector<Block>& blocksAtStart, const std::vector<SpikeBall>& ballsAtStart);
 // The rest of the player's start: the loaded level put in place (its problems said), the bot
 // at its start, the mouse thread running. The scheduler's stamp is as startFresh left it.

@@ -8,9 +8,9 @@
 #include "app/platform/level_loader.h"
 #include "app/platform/level_switch.h"
 #include "common/state.h"
+#include "game/notices.h"
 #include "player/player.h"
 #include "resources/shown_text.h"
-#include "ui/notice.h"
 #include "world/play.h"
 
 #include <filesystem>

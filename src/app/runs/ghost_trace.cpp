@@ -8,7 +8,6 @@
 #include "app/run_level.h"
 #include "app/runs/playback.h"
 #include "app/runs/run_file.h"
-#include "common/render.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "ui/ghost.h"
@@ -62,9 +61,8 @@ bool ghostTraceWanted() {
 
 void beginGhostTrace(const std::string& path, std::ostream& err) {
     levelPath = path;
-    startFresh(ScriptedStart);
     // The trace's ticks draw nothing, whether a window is open or not.
-    drawer = drawNothing;
+    startFresh(ScriptedStart);
     if (ghostRun.checksumWritten && ghostRun.checksum != levelChecksum) {
         err << "kelvane: note: " << levelChangedText(ghostRun, path)
             << "; the ghost may not go as it did\n";

@@ -8,7 +8,7 @@
 #include "app/input/key_rules.h"
 #include "app/runs/progress.h"
 #include "common/state.h"
-#include "ui/notice.h"
+#include "game/notices.h"
 #include "ui/replay_controls.h"
 
 #include <algorithm>

@@ -7,11 +7,11 @@
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
 #include "common/state.h"
+#include "game/notices.h"
 #include "resources/file_read.h"
 #include "resources/file_write.h"
 #include "resources/image_file.h"
 #include "resources/shown_text.h"
-#include "ui/notice.h"
 #include "world/level.h"
 
 #include <algorithm>

@@ -116,6 +116,8 @@ void drawTile(BlueprintTile tile, int column, int row, const LevelSummary& summa
     case BlueprintStart:
         // The start that counts shows the bot standing there; another is only a blue tile.
         if (column == summary.startColumn && row == summary.startRow) {
+            // Opaque whatever a test-play's damage left on the picture.
+            tintSprite("player right", 255, 255);
             drawSprite("player right", x, y - tileSize);
         } else {
             drawColor = extraStart;

@@ -73,7 +73,7 @@ void openShippedLevelInEditor() {
 
 TEST(TestPlay, TheWinningRunReachesTheGoalAsManyTicksAfterTabAsAfterSpaceInTheGame) {
     const GameRun run = shippedRun();
-    const auto won = [] { return levelWon.load(); };
+    const auto won = [] { return levelWon; };
 
     // In the game: from the title screen, through Space.
     resetWithoutWindow();

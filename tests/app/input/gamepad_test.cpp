@@ -28,8 +28,8 @@ struct Flags {
 };
 
 Flags currentFlags() {
-    return {moveLeftHeld,  moveRightHeld,       jumpHeld, fallFastHeld, actionRequested,
-            paused.load(), onTitleScreen.load()};
+    return {moveLeftHeld,    moveRightHeld, jumpHeld,     fallFastHeld,
+            actionRequested, paused,        onTitleScreen};
 }
 
 struct PadCase {

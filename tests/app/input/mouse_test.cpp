@@ -7,8 +7,10 @@
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
 #include "common/state.h"
+#include "game/title_demo.h"
 #include "support/harness.h"
 #include "ui/demo.h"
+#include "world/play_state.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // long lags and slow machines are handled, and what losing the window's focus changes.
 #include "app/loop/main_loop.h"
 #include "app/loop/scheduler.h"
+#include "app/runs/progress.h"
 #include "common/state.h"
 #include "player/player.h"
 #include "support/harness.h"
@@ -13,15 +14,14 @@
 
 namespace {
 
-// A fresh title screen whose drawing is recorded. Each title tick draws the background
-// picture exactly once, so the recorder counts the ticks run, however many there are.
+// A fresh title screen, no window.
 void freshTitleScreen() {
     resetWithoutWindow();
-    recordDrawing();
 }
 
-int ticksRun() {
-    return static_cast<int>(drawnPictures("background").size());
+// The ticks run since the fresh start, however many there are.
+int ticksRunSoFar() {
+    return ticksRun;
 }
 
 struct PassCase {
@@ -42,7 +42,7 @@ TEST_P(SchedulerPass, RunsTheDueTicks) {
     fakeNowMs = c.now;
 
     EXPECT_EQ(runDueTicks(), c.displays);
-    EXPECT_EQ(ticksRun(), c.ticks);
+    EXPECT_EQ(ticksRunSoFar(), c.ticks);
     EXPECT_EQ(lastTickMs, c.stampAfter);
 }
 
@@ -65,10 +65,10 @@ TEST(Scheduler, PassesEveryMillisecondTickOncePerSlot33MsIntoIt) {
     std::vector<std::int32_t> tickTimes;
     int displays = 0;
     for (fakeNowMs = 0; fakeNowMs <= 3400; ++fakeNowMs) {
-        const int before = ticksRun();
+        const int before = ticksRunSoFar();
         displays += runDueTicks() ? 1 : 0;
-        ASSERT_LE(ticksRun() - before, 1) << "burst at " << fakeNowMs << " ms";
-        if (ticksRun() != before) {
+        ASSERT_LE(ticksRunSoFar() - before, 1) << "burst at " << fakeNowMs << " ms";
+        if (ticksRunSoFar() != before) {
             tickTimes.push_back(fakeNowMs);
         }
     }
@@ -84,11 +84,11 @@ TEST(Scheduler, AfterADroppedLagTheTickResumesAtNormalSpeed) {
     lastTickMs = 1000;
     fakeNowMs = 5000; // the window was dragged for four seconds
     EXPECT_TRUE(runDueTicks());
-    EXPECT_EQ(ticksRun(), 0);
+    EXPECT_EQ(ticksRunSoFar(), 0);
     for (fakeNowMs = 5001; fakeNowMs <= 5000 + 34 * 10; ++fakeNowMs) {
         runDueTicks();
     }
-    EXPECT_EQ(ticksRun(), 10);
+    EXPECT_EQ(ticksRunSoFar(), 10);
 }
 
 // The state around a focus check, and what the check leaves.

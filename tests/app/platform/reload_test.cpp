@@ -5,6 +5,7 @@
 #include "app/platform/level_loader.h"
 #include "app/platform/reload.h"
 #include "common/state.h"
+#include "game/notices.h"
 #include "player/player.h"
 #include "support/harness.h"
 #include "ui/notice.h"

@@ -48,7 +48,7 @@ TEST(PlayClock, TheWinningRunsTimeIsSaidAtTheGoalAndStopsThere) {
     startFresh(ScriptedStart);
     timerShown = true;
     testing::internal::CaptureStderr();
-    playRun(readShippedRun(), 1000, [] { return levelWon.load(); });
+    playRun(readShippedRun(), 1000, [] { return levelWon; });
     // The win screen keeps the time, and says it once.
     ticks(20);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -95,7 +95,7 @@ TEST(Ghost, StandsOnTheBotAtEveryTickWhenItsRunIsPlayedBesideIt) {
     recordDrawing();
     int compared = 0;
     playRun(
-        readShippedRun(), 1000, [] { return levelWon.load(); },
+        readShippedRun(), 1000, [] { return levelWon; },
         [&](int tick) {
             std::vector<DrawItem> ghost, body;
             for (const DrawItem& item : drawnItems) {

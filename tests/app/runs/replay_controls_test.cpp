@@ -13,6 +13,7 @@
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
 #include "common/state.h"
+#include "game/title_demo.h"
 #include "support/harness.h"
 #include "ui/demo.h"
 #include "ui/replay_controls.h"
@@ -272,7 +273,7 @@ TEST(ReplayKeys, ControlOrTakeOver) {
             EXPECT_TRUE(*taken.pressed);
         }
         if (taken.key == Key::Escape) {
-            EXPECT_NE(paused.load(), wasPaused) << "Escape pauses the game taken over";
+            EXPECT_NE(paused, wasPaused) << "Escape pauses the game taken over";
         }
         heldKeys.clear();
     }

@@ -14,6 +14,8 @@
 #include "app/runs/recorder.h"
 #include "app/verify.h"
 #include "common/state.h"
+#include "game/notices.h"
+#include "game/title_demo.h"
 #include "player/player.h"
 #include "support/file_size_limit.h"
 #include "support/harness.h"
@@ -24,6 +26,7 @@
 #include "world/level_check.h"
 #include "world/level_file.h"
 #include "world/play.h"
+#include "world/play_state.h"
 
 #include <climits>
 #include <filesystem>
