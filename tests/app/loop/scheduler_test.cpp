@@ -19,10 +19,6 @@ void freshTitleScreen() {
     resetWithoutWindow();
 }
 
-// The ticks run since the fresh start, however many there are.
-int ticksRunSoFar() {
-    return ticksRun;
-}
 
 struct PassCase {
     const char* name;
@@ -42,7 +38,7 @@ TEST_P(SchedulerPass, RunsTheDueTicks) {
     fakeNowMs = c.now;
 
     EXPECT_EQ(runDueTicks(), c.displays);
-    EXPECT_EQ(ticksRunSoFar(), c.ticks);
+    EXPECT_EQ(ticksRun, c.ticks);
     EXPECT_EQ(lastTickMs, c.stampAfter);
 }
 
@@ -65,10 +61,10 @@ TEST(Scheduler, PassesEveryMillisecondTickOncePerSlot33MsIntoIt) {
     std::vector<std::int32_t> tickTimes;
     int displays = 0;
     for (fakeNowMs = 0; fakeNowMs <= 3400; ++fakeNowMs) {
-        const int before = ticksRunSoFar();
+        const int before = ticksRun;
         displays += runDueTicks() ? 1 : 0;
-        ASSERT_LE(ticksRunSoFar() - before, 1) << "burst at " << fakeNowMs << " ms";
-        if (ticksRunSoFar() != before) {
+        ASSERT_LE(ticksRun - before, 1) << "burst at " << fakeNowMs << " ms";
+        if (ticksRun != before) {
             tickTimes.push_back(fakeNowMs);
         }
     }
@@ -84,11 +80,11 @@ TEST(Scheduler, AfterADroppedLagTheTickResumesAtNormalSpeed) {
     lastTickMs = 1000;
     fakeNowMs = 5000; // the window was dragged for four seconds
     EXPECT_TRUE(runDueTicks());
-    EXPECT_EQ(ticksRunSoFar(), 0);
+    EXPECT_EQ(ticksRun, 0);
     for (fakeNowMs = 5001; fakeNowMs <= 5000 + 34 * 10; ++fakeNowMs) {
         runDueTicks();
     }
-    EXPECT_EQ(ticksRunSoFar(), 10);
+    EXPECT_EQ(ticksRun, 10);
 }
 
 // The state around a focus check, and what the check leaves.
