@@ -54,8 +54,9 @@ extern bool jumpHeld;
 extern bool fallFastHeld;
 // Space was pressed in play; the pick-up/put-down step clears it.
 extern bool actionRequested;
-// Held by the main thread while it handles events and runs ticks, and by the mouse
-// thread while it runs the click action, so a return to the menu lands as one unit.
+// Held by the main thread while it handles events, serves the mouse thread's click and runs
+// ticks. No other thread takes it any more: the mouse thread leaves its click for the main
+// loop and touches no game state, so the lock guards nothing another thread could change.
 extern std::mutex gameMutex;
 // Held while the window is made again (full screen and back), and by the reads of its
 // focus and pointer, which the mouse thread makes.
@@ -66,7 +67,8 @@ extern std::mutex windowMutex;
 extern std::mutex recordingMutex;
 
 // The pointer as the mouse thread last recorded it. Every field is read and written
-// whole from both threads; the screens read x, y and outside for hover and clicks.
+// whole from both threads; the screens read x, y and outside for hover, and the recorder
+// for a run's pointer. A click is decided at the pointer its poll saw, not from here.
 struct MouseState {
     // The left button was down at the last poll.
     std::atomic<bool> leftDown{false};

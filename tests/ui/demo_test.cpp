@@ -349,11 +349,9 @@ TEST(DemoAfterPlay, BackToTheMenuWhileDamagedShowsTheDemoOpaque) {
          {"player left", "player right", "player left block", "player right block"}) {
         tintSprite(key, 255, 120); // the look of a damaged bot
     }
-    // Pause, then "Back to Menu", as the mouse thread's click action does it.
+    // Pause, then "Back to Menu", as the main loop decides a click held there.
     paused = true;
-    mouseState.x = 200;
-    mouseState.y = 80;
-    handleMouseClick();
+    handleMouseClick(200, 80);
     ASSERT_TRUE(onTitleScreen);
 
     recordDrawing();

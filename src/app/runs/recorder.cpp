@@ -238,7 +238,8 @@ static RunItem itemOf(const Input& input) {
         break;
     case Input::LeftPress:
     case Input::MousePoll:
-        break; // never kept: the poll's effects are
+    case Input::HeldClick:
+        break; // never kept: the poll's effects are, and a held click that acts as a Click
     case Input::ButtonPress:
     case Input::ButtonRelease:
     case Input::PointerMove:

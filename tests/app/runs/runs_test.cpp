@@ -113,6 +113,7 @@ std::string recordSession() {
     pollMouseOnce();
     heldButtons.clear();
     pollMouseOnce();
+    serveHeldClick(); // the main loop's next pass, before its ticks
     for (int t = 0; t < 5; ++t) {
         tickLate(11);
     }
