@@ -10,8 +10,8 @@
 std::atomic<bool> leftPressLatched{false};
 
 // The click between the mouse thread that leaves it and the main loop that takes it. One is
-// enough: a pass comes every few milliseconds and a poll every 50, so two polls meet in one
-// wait only when a pass runs long; the first is the press the player made (its line already
+// enough: the main loop's passes come far more often than the 50 ms polls, so two polls meet
+// in one wait only when a pass runs long; the first is the press the player made (its line
 // printed from the same pointer), and a button still held asks again at the next poll.
 static std::mutex heldClickMutex;
 static bool clickHeld = false;
