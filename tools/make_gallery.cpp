@@ -53,6 +53,7 @@ static void backToMenu() {
     pollMouseOnce();
     heldButtons.clear();
     pollMouseOnce();
+    serveHeldClick(); // as the main loop's next pass does
 }
 
 int main(int argc, char** argv) {

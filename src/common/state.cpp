@@ -16,7 +16,6 @@ std::string assetPath(const std::string& name) {
 sf::Clock gameClock;
 
 std::atomic<bool> quitRequested{false};
-std::mutex gameMutex;
 std::mutex windowMutex;
 std::mutex recordingMutex;
 

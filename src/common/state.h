@@ -1,6 +1,6 @@
-// The state every layer shares: the pointer record, the clock, the game lock, the window's
-// size, and the window itself once one is shown (the play state is world/play_state.h).
-// Nothing here draws or reads a device; world, player, ui and app all build on it.
+// The state every layer shares: the pointer record, the clock, the window's size and the window
+// once one is shown, and the locks of what the mouse thread shares. Nothing here draws or
+// reads a device; the play state is world/play_state.h.
 #pragma once
 
 #include <SFML/Graphics/Font.hpp>
@@ -40,9 +40,6 @@ extern sf::Clock gameClock;
 
 // The window has been asked to close; the mouse thread stops on it.
 extern std::atomic<bool> quitRequested;
-// Held by the main thread while it handles events and runs ticks, and by the mouse
-// thread while it runs the click action, so a return to the menu lands as one unit.
-extern std::mutex gameMutex;
 // Held while the window is made again (full screen and back), and by the reads of its
 // focus and pointer, which the mouse thread makes.
 extern std::mutex windowMutex;
@@ -52,7 +49,8 @@ extern std::mutex windowMutex;
 extern std::mutex recordingMutex;
 
 // The pointer as the mouse thread last recorded it. Every field is read and written
-// whole from both threads; the screens read x, y and outside for hover and clicks.
+// whole from both threads; the screens read x, y and outside for hover, and the recorder
+// for a run's pointer. A click is decided at the pointer its poll saw, not from here.
 struct MouseState {
     // The left button was down at the last poll.
     std::atomic<bool> leftDown{false};
@@ -71,5 +69,5 @@ struct MouseState {
     void printPosition() const;
 };
 
-// The one record of the pointer, written by the mouse thread only.
+// The one record of the pointer: the mouse thread writes it, and a played run's pointer.
 extern MouseState mouseState;

@@ -67,9 +67,11 @@ void drawOutline(int x, int y, float width, float height) {
     fillRect(static_cast<int>(x + width), y, 3, static_cast<int>(height + 2));
 }
 
-bool isMouseOver(int x, int y, float width, float height) {
+bool isPointOver(int pointX, int pointY, int x, int y, float width, float height) {
     const sf::FloatRect rect(static_cast<float>(x), static_cast<float>(y), width, height);
-    const bool inside = rect.contains(static_cast<float>(mouseState.x.load()),
-                                      static_cast<float>(mouseState.y.load()));
-    return inside && !mouseState.outside;
+    return rect.contains(static_cast<float>(pointX), static_cast<float>(pointY));
+}
+
+bool isMouseOver(int x, int y, float width, float height) {
+    return isPointOver(mouseState.x, mouseState.y, x, y, width, height) && !mouseState.outside;
 }

@@ -38,6 +38,7 @@ void fillRect(int x, int y, int width, int height);
 void fillRect(int x, int y, float width, float height);
 // A 3-pixel frame: inside along the left and top edges, outside along the right and bottom.
 void drawOutline(int x, int y, float width, float height);
-// Whether the last recorded pointer lies in the rectangle (right and bottom edges outside)
-// and was inside the window.
+// Whether the point (pointX, pointY) lies in the rectangle (right and bottom edges outside).
+bool isPointOver(int pointX, int pointY, int x, int y, float width, float height);
+// Whether the last recorded pointer lies in the rectangle and was inside the window.
 bool isMouseOver(int x, int y, float width, float height);

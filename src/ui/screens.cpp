@@ -168,12 +168,12 @@ void drawPauseScreen() {
     drawCredits(label);
 }
 
-bool isOverHereLink() {
-    return isMouseOver(420, 430, 360, 25) && !onTitleScreen && levelWon && !paused;
+bool isOverHereLink(int x, int y) {
+    return isPointOver(x, y, 420, 430, 360, 25) && !onTitleScreen && levelWon && !paused;
 }
 
-bool handleMouseClick() {
-    const bool toMenu = isOverHereLink() || (paused && isMouseOver(160, 70, 150, 26));
+bool handleMouseClick(int x, int y) {
+    const bool toMenu = isOverHereLink(x, y) || (paused && isPointOver(x, y, 160, 70, 150, 26));
     if (!toMenu) {
         return false;
     }

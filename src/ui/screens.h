@@ -10,10 +10,11 @@ void drawTitleScreen();
 void drawWinScreen();
 // The pause panel laid over the play field, with its "Back to Menu" button.
 void drawPauseScreen();
-// Whether the pointer is on the click area of the win screen's return line (narrower
-// than the line's frame) while the win screen shows.
-bool isOverHereLink();
-// The click action, run by the mouse thread while a button is held; whether it acted (a
-// click on "Back to Menu" or the win screen's link). Leaving a won level of a set moves the
-// title screen's level on to the next (the first after the last).
-bool handleMouseClick();
+// Whether the pointer at (x, y) is on the click area of the win screen's return line
+// (narrower than the line's frame) while the win screen shows.
+bool isOverHereLink(int x, int y);
+// The click action, decided on the main thread for a button held at a mouse poll, with the
+// pointer at (x, y) where that poll saw it; whether it acted (a click on "Back to Menu" or
+// the win screen's link). Leaving a won level of a set moves the title screen's level on to
+// the next (the first after the last).
+bool handleMouseClick(int x, int y);

@@ -342,10 +342,7 @@ class SetPlay : public ::testing::Test {
     }
 
     void clickReturnLine() {
-        mouseState.x = 600;
-        mouseState.y = 440;
-        mouseState.outside = false;
-        ASSERT_TRUE(handleMouseClick());
+        ASSERT_TRUE(handleMouseClick(600, 440));
         ASSERT_TRUE(onTitleScreen);
     }
 
@@ -472,9 +469,7 @@ TEST_F(SetPlay, BackToMenuWithoutAWinKeepsTheLevel) {
     ASSERT_TRUE(walkToGoal(Key::D));
     tapSpace();
     paused = true;
-    mouseState.x = 200;
-    mouseState.y = 80;
-    ASSERT_TRUE(handleMouseClick());
+    ASSERT_TRUE(handleMouseClick(200, 80));
     EXPECT_EQ(setTitleIndex, 1);
     tapSpace();
     expectPlaying(1, goalLeft);

@@ -351,11 +351,9 @@ namespace {
 TEST(DemoAfterPlay, BackToTheMenuWhileDamagedShowsTheDemoOpaque) {
     playOn({{10, 7, "S"}, {11, 0, std::string(40, '#')}});
     setBodyAlpha(120); // the look of a damaged bot
-    // Pause, then "Back to Menu", as the mouse thread's click action does it.
+    // Pause, then "Back to Menu", as the main loop decides a click held there.
     paused = true;
-    mouseState.x = 200;
-    mouseState.y = 80;
-    handleMouseClick();
+    handleMouseClick(200, 80);
     ASSERT_TRUE(onTitleScreen);
 
     recordDrawing();

@@ -475,11 +475,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"ReturnLinePointerOutside", true, 600, 440, true, false}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
+// The click at the pointer a poll saw (a pointer outside the window leaves no click: the
+// mouse poll's table).
 struct ClickCase {
     const char* name;
     bool titleScreen, won, paused;
     int pointerX, pointerY;
-    bool outside;
     bool toTitle;
 };
 
@@ -495,7 +496,8 @@ TEST_P(Click, ReturnsToTitleOnlyFromAShownButton) {
     onTitleScreen = c.titleScreen;
     levelWon = c.won;
     paused = c.paused;
-    pointAt(c.pointerX, c.pointerY, c.outside);
+    // The pointer record elsewhere: only the pointer the click carries counts.
+    pointAt(c.pointerX + 300, c.pointerY + 200);
     // The demo mid-way through a pause, so a reset shows in every one of its values.
     demoState = 3;
     demoX = 500;
@@ -503,7 +505,7 @@ TEST_P(Click, ReturnsToTitleOnlyFromAShownButton) {
     demoWaiting = true;
     demoWaitStart = 4321;
 
-    handleMouseClick();
+    EXPECT_EQ(handleMouseClick(c.pointerX, c.pointerY), c.toTitle);
 
     EXPECT_EQ(levelWon, c.won) << "the click never touches the win flag";
     if (c.toTitle) {
@@ -529,21 +531,19 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Click,
     ::testing::Values(
         // The win screen: the click area (420..780 x 430..455) is narrower than the frame.
-        ClickCase{"WinFrameEndHoversOnly", false, true, false, 410, 440, false, false},
-        ClickCase{"WinClickAreaCorner", false, true, false, 420, 430, false, true},
-        ClickCase{"WinClickAreaLastPixel", false, true, false, 779, 454, false, true},
-        ClickCase{"WinClickAreaRightEdge", false, true, false, 780, 440, false, false},
-        ClickCase{"WinClickAreaBottomEdge", false, true, false, 600, 455, false, false},
-        ClickCase{"WinPointerOutside", false, true, false, 600, 440, true, false},
-        ClickCase{"TitleAfterWin", true, true, false, 600, 440, false, false},
-        ClickCase{"PlayNotWon", false, false, false, 600, 440, false, false},
+        ClickCase{"WinFrameEndHoversOnly", false, true, false, 410, 440, false},
+        ClickCase{"WinClickAreaCorner", false, true, false, 420, 430, true},
+        ClickCase{"WinClickAreaLastPixel", false, true, false, 779, 454, true},
+        ClickCase{"WinClickAreaRightEdge", false, true, false, 780, 440, false},
+        ClickCase{"WinClickAreaBottomEdge", false, true, false, 600, 455, false},
+        ClickCase{"TitleAfterWin", true, true, false, 600, 440, false},
+        ClickCase{"PlayNotWon", false, false, false, 600, 440, false},
         // "Back to Menu" (160..310 x 70..96) only while paused.
-        ClickCase{"MenuButtonNotPaused", false, false, false, 200, 80, false, false},
-        ClickCase{"MenuButtonPaused", false, false, true, 200, 80, false, true},
-        ClickCase{"MenuButtonOverWinScreen", false, true, true, 160, 70, false, true},
-        ClickCase{"MenuButtonRightEdge", false, false, true, 310, 80, false, false},
-        ClickCase{"MenuButtonPointerOutside", false, false, true, 200, 80, true, false},
-        ClickCase{"ReturnLineUnderPause", false, true, true, 600, 440, false, false}),
+        ClickCase{"MenuButtonNotPaused", false, false, false, 200, 80, false},
+        ClickCase{"MenuButtonPaused", false, false, true, 200, 80, true},
+        ClickCase{"MenuButtonOverWinScreen", false, true, true, 160, 70, true},
+        ClickCase{"MenuButtonRightEdge", false, false, true, 310, 80, false},
+        ClickCase{"ReturnLineUnderPause", false, true, true, 600, 440, false}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,8 +9,6 @@
 #include "ui/replay_controls.h"
 #include "ui/screens.h"
 
-#include <mutex>
-
 std::atomic<RunMode> runMode{NoRun};
 std::vector<Input> inputTape;
 
@@ -28,25 +26,26 @@ static void click(int x, int y) {
     keep(acted);
 }
 
-// The mouse thread's click action, under the game lock so a return to the menu lands
-// between two ticks as one unit.
-static void runClickAction() {
-    std::lock_guard<std::mutex> hold(gameMutex);
-    if (handleMouseClick()) {
-        click(mouseState.x, mouseState.y);
-    }
-}
-
+// On the mouse thread: the pointer record and the click line, and the click left for the
+// main loop. A pointer outside the window is over no button, so its click would never act.
 static void takeMousePoll(const Input& poll) {
     // Clicks on other windows never reach the game.
     if (!poll.focused) {
         return;
     }
     // Buttons before position: the print and the click see the previous poll's pointer.
-    if (takeMouseButtons(poll)) {
-        runClickAction();
+    if (takeMouseButtons(poll) && !mouseState.outside) {
+        holdClick(mouseState.x, mouseState.y);
     }
     takeMousePosition(poll);
+}
+
+void serveHeldClick() {
+    Input held;
+    held.kind = Input::HeldClick;
+    if (takeHeldClick(held.x, held.y)) {
+        enterInput(held);
+    }
 }
 
 // The editor's window hears the editor's rules, or during a test-play the game's, with the
@@ -104,13 +103,20 @@ static bool editorTakes(const Input& input) {
     }
     if (input.kind == Input::ButtonPress && input.button == sf::Mouse::Left) {
         setPointer(input.x, input.y, false);
-        handleMouseClick();
+        handleMouseClick(input.x, input.y);
         return true;
     }
     return false;
 }
 
 void enterInput(const Input& input) {
+    // The mouse thread's own way in: it reads nothing the main thread writes.
+    if (input.kind == Input::MousePoll) {
+        if (runMode != PlayingRun) {
+            takeMousePoll(input);
+        }
+        return;
+    }
     if (editorTakes(input)) {
         return;
     }
@@ -144,7 +150,13 @@ void enterInput(const Input& input) {
         break;
     case Input::Click:
         setPointer(input.x, input.y, false);
-        if (handleMouseClick()) {
+        if (handleMouseClick(input.x, input.y)) {
+            click(input.x, input.y);
+        }
+        break;
+    case Input::HeldClick:
+        // A click held from before a run began is none of the run's.
+        if (runMode != PlayingRun && handleMouseClick(input.x, input.y)) {
             click(input.x, input.y);
         }
         break;
@@ -152,9 +164,7 @@ void enterInput(const Input& input) {
         latchLeftPress();
         break;
     case Input::MousePoll:
-        if (runMode != PlayingRun) {
-            takeMousePoll(input);
-        }
+        // Taken before the editor's rules, above.
         break;
     case Input::ButtonPress:
         if (runMode == PlayingRun) {

@@ -28,6 +28,7 @@ struct Input {
         Click,      // a click that acts, with the pointer at (x, y)
         LeftPress,  // the window reported a left press, kept for the next mouse poll
         MousePoll,  // one poll of the mouse thread: focused, the pointer (x, y), left, right
+        HeldClick,  // the click a poll left waiting, served by the main loop, at the poll's (x, y)
         // The editor's own mouse, from the window's events, at (x, y) in picture pixels:
         ButtonPress,   // a button went down: button, and shift
         ButtonRelease, // a button came up: button
@@ -56,10 +57,15 @@ struct Input {
 
 // What has passed the door since the recorder last wrote a tick's line, in order, kept
 // only while a run is recorded (as the run file writes it: a blur only when it changed
-// something, a click only when it acted). Touched under the game lock.
+// something, a click only when it acted). Touched by the main thread only.
 extern std::vector<Input> inputTape;
 
 // The one door: runs the rule `input` calls for, and keeps it on the tape while recording.
-// While a run plays, the mouse thread's polls are left out: the run's pointer stands in, and
-// the window's buttons and moves go to the replay's controls, never to the game.
+// While a run plays, the mouse thread's polls and their clicks are left out: the run's
+// pointer stands in, and the window's buttons and moves go to the replay's controls, never to
+// the game. A mouse poll, on the mouse thread, only records the pointer, prints its line and
+// leaves its click waiting; nothing of the game is read or written there.
 void enterInput(const Input& input);
+// The main loop's pass, on the main thread: the click a poll left waiting, if any, enters
+// the door and is decided now, at the pointer that poll saw.
+void serveHeldClick();

@@ -1,9 +1,10 @@
 // The mouse thread's cadence and its life: started with the game, woken and joined when
-// the window closes.
+// the window closes. It touches the pointer record and the click it leaves, never the game.
 #include "app/input/mouse_thread.h"
 
 #include "app/input/devices.h"
 #include "app/input/door.h"
+#include "app/input/mouse.h"
 #include "common/state.h"
 
 #include <chrono>
@@ -36,8 +37,7 @@ static bool windowOpen() {
 void pollMouse() {
     while (windowOpen() && !quitRequested) {
         pollMouseOnce();
-        // Sleep 50 ms, or less when shutdown wakes us; the poll itself holds no lock here
-        // because the click action takes the game lock.
+        // Sleep 50 ms, or less when shutdown wakes us.
         const auto wake = std::chrono::steady_clock::now() + std::chrono::milliseconds(mousePollMs);
         std::unique_lock<std::mutex> sleeping(sleepMutex);
         wakeUp.wait_until(sleeping, wake, [] { return quitRequested.load(); });
@@ -45,6 +45,8 @@ void pollMouse() {
 }
 
 void startMouseThread() {
+    // A click left over from before this start is not this game's.
+    dropHeldClick();
     mouseThread = std::thread(pollMouse);
 }
 
@@ -59,4 +61,6 @@ void stopMouseThread() {
     if (mouseThread.joinable()) {
         mouseThread.join();
     }
+    // The window is closing: a click its last poll left never acts.
+    dropHeldClick();
 }

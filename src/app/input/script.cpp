@@ -4,12 +4,14 @@
 
 #include "app/input/devices.h"
 #include "app/input/gamepad.h"
+#include "app/input/mouse.h"
 
 #include <SFML/Window/Event.hpp>
 
 void useScriptedInput() {
     useScriptedDevices();
     resetPad();
+    dropHeldClick();
 }
 
 void pressKey(sf::Keyboard::Key key) {

@@ -6,7 +6,7 @@
 #include <SFML/Window/Joystick.hpp>
 #include <SFML/Window/Keyboard.hpp>
 
-// The scripted devices, cleared, and no pad in use.
+// The scripted devices, cleared, no pad in use, and no click a poll left waiting.
 void useScriptedInput();
 
 // Key events: the key's state changes, then the event enters the door with the keys held.

@@ -1,5 +1,6 @@
-// The main loop and the live devices' events: the window's queue is drained into the input
-// door under the game lock, then the due ticks run and the window is presented once.
+// The main loop and the live devices' events: the window's queue and the mouse thread's
+// waiting click are drained into the input door, then the due ticks run
+// and the window is presented once.
 #include "app/loop/main_loop.h"
 
 #include "app/edit/edit_session.h"
@@ -197,12 +198,15 @@ void runMainLoop() {
     while (window->isOpen()) {
         bool present = false;
         {
-            std::lock_guard<std::mutex> hold(gameMutex);
             sf::Event event;
             while (window->pollEvent(event)) {
                 handleEvent(event);
             }
             if (!quitRequested) {
+                // A click the mouse thread saw since the last pass is decided here, between
+                // two ticks, before this pass's focus and level moves; a close among the
+                // events above leaves it unserved.
+                serveHeldClick();
                 // A run played stands in for the viewer's focus, and holds to the level it
                 // began on; one recorded only hears of a save.
                 if (runMode != PlayingRun) {

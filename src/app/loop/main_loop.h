@@ -1,5 +1,6 @@
-// The main loop: each pass hands the window's events and its focus to the input door, looks
-// at the level file, runs the ticks that are due and shows the window.
+// The main loop: each pass hands the window's events, the click a mouse poll left and the
+// focus to the input door, looks at the level file, runs the ticks that are due and shows the
+// window.
 #pragma once
 
 #include <SFML/Window/Event.hpp>

@@ -193,6 +193,15 @@ void finishRecording() {
 void recordPointer() {
     // The pointer only changes what is drawn (the buttons' hover colours), but a replay
     // shows it too: its record is written whenever it has moved since the last tick.
+    // A click played back puts it where its poll saw it, which the pointer may have left
+    // before the main loop decided the click: from there it is written again.
+    for (const Input& passed : inputTape) {
+        if (passed.kind == Input::Click) {
+            lastPointer.outside = false;
+            lastPointer.x = passed.x;
+            lastPointer.y = passed.y;
+        }
+    }
     Input now;
     now.kind = Input::Pointer;
     now.outside = mouseState.outside;
@@ -238,7 +247,8 @@ static RunItem itemOf(const Input& input) {
         break;
     case Input::LeftPress:
     case Input::MousePoll:
-        break; // never kept: the poll's effects are
+    case Input::HeldClick:
+        break; // never kept: the poll's effects are, and a held click that acts as a Click
     case Input::ButtonPress:
     case Input::ButtonRelease:
     case Input::PointerMove:

@@ -1,5 +1,5 @@
-// The mouse poll: what it records, when it prints the click line, and the real polling
-// thread running its click action against frames on the main thread.
+// The mouse poll: what it records, when it prints the click line, the click it leaves for
+// the main loop's pass, and the real polling thread beside frames on the main thread.
 #include "app/input/door.h"
 #include "app/input/mouse_thread.h"
 #include "app/loop/main_loop.h"
@@ -39,7 +39,8 @@ struct PollCase {
     int x, y;
     bool outside;
     bool paused = false;  // the click action has a button to hit only while paused
-    bool toTitle = false; // ...and "Back to Menu" was clicked
+    bool toTitle = false; // ...and "Back to Menu" (or the win screen's link) was clicked
+    bool won = false;     // the win screen shows, with its link
 };
 
 // Failures name the row instead of dumping its bytes.
@@ -54,6 +55,7 @@ TEST_P(MousePoll, RecordsPrintsAndClicks) {
     resetHarness();
     onTitleScreen = false;
     paused = c.paused;
+    levelWon = c.won;
 
     testing::internal::CaptureStdout();
     for (const Poll& poll : c.polls) {
@@ -66,13 +68,21 @@ TEST_P(MousePoll, RecordsPrintsAndClicks) {
             event.mouseButton.button = Button::Left;
             handleEvent(event);
         }
+        const bool titleBefore = onTitleScreen;
+        const bool pausedBefore = paused;
         pollMouseOnce();
+        // The poll itself decides nothing: the flags wait for the main loop's pass.
+        EXPECT_EQ(onTitleScreen, titleBefore);
+        EXPECT_EQ(paused, pausedBefore);
+        serveHeldClick();
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
     EXPECT_EQ(mouseState.x, c.x);
     EXPECT_EQ(mouseState.y, c.y);
     EXPECT_EQ(mouseState.outside, c.outside);
     EXPECT_EQ(onTitleScreen, c.toTitle);
+    EXPECT_EQ(paused, c.paused && !c.toTitle);
+    EXPECT_EQ(levelWon, c.won) << "a click never touches the win flag";
 }
 
 const std::vector<Button> none;
@@ -213,7 +223,34 @@ INSTANTIATE_TEST_SUITE_P(
                  80,
                  false,
                  true,
-                 false}),
+                 false},
+        // The pointer left the window over the button's place: its click is over nothing.
+        PollCase{"PressOutsideOverTheButtonsPlaceDoesNotClick",
+                 {{{200, 80}, none}, {{200, 0}, none}, {{200, 0}, left}},
+                 "",
+                 200,
+                 80,
+                 true,
+                 true,
+                 false},
+        PollCase{"HeldOnTheWinScreensLinkReturns",
+                 {{{600, 440}, none}, {{600, 440}, left}},
+                 "Mouse: 600\t440\n",
+                 600,
+                 440,
+                 false,
+                 false,
+                 true,
+                 true},
+        PollCase{"HeldBesideTheWinScreensLinkStays",
+                 {{{410, 440}, none}, {{410, 440}, left}},
+                 "Mouse: 410\t440\n",
+                 410,
+                 440,
+                 false,
+                 false,
+                 false,
+                 true}),
     [](const ::testing::TestParamInfo<PollCase>& info) { return std::string(info.param.name); });
 
 TEST(MouseState, UnfocusedPollKeepsButtonsAsRecorded) {
@@ -230,10 +267,66 @@ TEST(MouseState, UnfocusedPollKeepsButtonsAsRecorded) {
     EXPECT_TRUE(mouseState.buttonLatched);
 }
 
+// Polls that fall between two passes leave one click: the first, at the pointer its poll
+// saw; a pass serves it once.
+TEST(HeldClick, PollsBetweenTwoPassesLeaveTheFirstClick) {
+    resetHarness();
+    onTitleScreen = false;
+    paused = true;
+    testing::internal::CaptureStdout();
+    fakePointer = {200, 80};
+    pollMouseOnce();
+    // The click sees the previous poll's pointer: (200, 80), (200, 80), then (600, 300).
+    heldButtons = {Button::Left};
+    for (const sf::Vector2i at :
+         {sf::Vector2i(200, 80), sf::Vector2i(600, 300), sf::Vector2i(600, 300)}) {
+        fakePointer = at;
+        pollMouseOnce();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mouse: 200\t80\n");
+    ASSERT_TRUE(paused);
+    serveHeldClick();
+    EXPECT_TRUE(onTitleScreen);
+
+    // Nothing waits now: a pass with no poll between acts on nothing.
+    onTitleScreen = false;
+    paused = true;
+    serveHeldClick();
+    EXPECT_TRUE(paused);
+    EXPECT_FALSE(onTitleScreen);
+}
+
+// A click left waiting when the window closes, or when the game starts afresh, never acts.
+TEST(HeldClick, ClosingOrAFreshStartForgetsIt) {
+    const auto holdOnBackToMenu = [] {
+        onTitleScreen = false;
+        paused = true;
+        fakePointer = {200, 80};
+        pollMouseOnce();
+        heldButtons = {Button::Left};
+        pollMouseOnce();
+    };
+    testing::internal::CaptureStdout();
+    resetHarness();
+    holdOnBackToMenu();
+    stopMouseThread(); // as the main loop does before the window closes
+    serveHeldClick();
+    EXPECT_TRUE(paused) << "a click acted after the close";
+
+    resetHarness();
+    holdOnBackToMenu();
+    resetHarness();
+    onTitleScreen = false;
+    paused = true;
+    serveHeldClick();
+    EXPECT_TRUE(paused) << "a click acted after a fresh start";
+    testing::internal::GetCapturedStdout();
+}
+
 // The real thread holds the left button on "Back to Menu" while the main thread runs
-// pause-screen ticks under the game lock, as the main loop does: the return to the
-// title screen must land between two ticks, whole.
-TEST(MouseThread, HeldClickOnBackToMenuLandsWholeBetweenTicks) {
+// pause-screen ticks as the main loop does: the polls change nothing, and the return to
+// the title screen comes whole with the pass that serves the click.
+TEST(MouseThread, HeldClickOnBackToMenuActsWhenAPassServesIt) {
     using namespace std::chrono;
     resetHarness();
     loadLevelFromRows({"", "", "S", std::string(40, '#')});
@@ -251,12 +344,30 @@ TEST(MouseThread, HeldClickOnBackToMenuLandsWholeBetweenTicks) {
 
     testing::internal::CaptureStdout();
     startMouseThread();
-    bool returned = false;
-    int pausedTicks = 0;
+    // Passes that serve nothing, until a poll has seen the button and a few more have come:
+    // the thread alone leaves the game as it is.
     const auto deadline = steady_clock::now() + seconds(20);
+    steady_clock::time_point seenDown = steady_clock::now();
+    int pausedTicks = 0;
+    while (steady_clock::now() < deadline &&
+           (!mouseState.leftDown || steady_clock::now() - seenDown < milliseconds(200))) {
+        if (!mouseState.leftDown) {
+            seenDown = steady_clock::now();
+        }
+        {
+            EXPECT_TRUE(paused);
+            EXPECT_FALSE(onTitleScreen);
+            tick();
+            ++pausedTicks;
+        }
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_TRUE(mouseState.leftDown) << "no poll saw the button";
+
+    bool returned = false;
     while (!returned && steady_clock::now() < deadline) {
         {
-            std::lock_guard<std::mutex> hold(gameMutex);
+            serveHeldClick();
             if (onTitleScreen) {
                 returned = true;
                 EXPECT_FALSE(paused);
@@ -267,7 +378,7 @@ TEST(MouseThread, HeldClickOnBackToMenuLandsWholeBetweenTicks) {
                 tick(); // the first title frame starts the demo from its first step
                 EXPECT_EQ(demoX, -55);
             } else {
-                EXPECT_TRUE(paused) << "half a reset seen by a tick";
+                EXPECT_TRUE(paused) << "a pass that served no click left the pause";
                 tick();
                 ++pausedTicks;
             }
@@ -308,16 +419,12 @@ TEST(MouseThread, ReplayStartsAndHandsOverWhileThePollsGoOn) {
     fakePointer = {700, 400};
     fakeFocus = true;
     startMouseThread();
-    {
-        std::lock_guard<std::mutex> hold(gameMutex);
-        startPlayback(run, true);
-    }
+    { startPlayback(run, true); }
     bool handedOver = false;
     int ticked = 0;
     const auto deadline = steady_clock::now() + seconds(20);
     while (!handedOver && steady_clock::now() < deadline) {
         {
-            std::lock_guard<std::mutex> hold(gameMutex);
             tick();
             // From the run's second pointer on: a poll already under way when the run began
             // has long landed by then.

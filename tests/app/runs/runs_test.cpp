@@ -112,11 +112,17 @@ std::string recordSession() {
     tickLate(4);
     fakePointer = {200, 80}; // on "Back to Menu"
     pollMouseOnce();
+    tickLate(2);
+    // The press's poll sees the pointer on the button and moves it on, and a tick runs (its
+    // pass was under way) before the next pass serves the click: the replay clicks at the
+    // button and puts the pointer where it went.
     heldButtons.insert(sf::Mouse::Left);
+    fakePointer = {640, 360};
     pollMouseOnce();
     heldButtons.clear();
-    pollMouseOnce();
-    for (int t = 0; t < 5; ++t) {
+    tickLate(11);
+    serveHeldClick();
+    for (int t = 0; t < 4; ++t) {
         tickLate(11);
     }
     // Back in play, a pad plugged in and pulled out again pauses it.
