@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
     play("0 -D", 400, [] { return player.y < 540 || damageCountdown == 0; });
     ok = save(folder, "damage") && ok;
 
-    // The win screen: from the title again, the shipped level's own winning run.
+    // The win screen: from the title again, the shipped level's own winning run. It names the
+    // player's folder as an installed game on Linux shows it, whatever this machine's is.
+    kelvaneFolder = "~/.local/share/kelvane";
     backToMenu();
     std::ifstream file("level editor/winning run.txt");
     const std::string run((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

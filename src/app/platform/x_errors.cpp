@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -80,4 +81,7 @@ static int onConnectionLost(Display* display) {
 void endGameWhenDisplayGoes() {
     XSetErrorHandler(onProtocolError);
     XSetIOErrorHandler(onConnectionLost);
+    // A request written to a server that has gone would otherwise end the game by SIGPIPE
+    // before Xlib could tell the handler: ignored, the write fails and the handler runs.
+    std::signal(SIGPIPE, SIG_IGN);
 }

@@ -7,5 +7,6 @@
 // work there. It must make no X call.
 extern void (*beforeDisplayLossExit)();
 
-// Installs the handlers for the rest of the game, once its window is open.
+// Installs the handlers for the rest of the game, once its window is open (and ignores SIGPIPE,
+// so a write to a server that has gone reaches them).
 void endGameWhenDisplayGoes();
