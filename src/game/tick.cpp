@@ -1,7 +1,6 @@
-// The tick, stage by stage in the order the game has always run them, with the points where
-// it once drew noted in the frame record instead. The one place that says what a paused tick
-// runs: nothing moves, but a spike ball's touch still damages, the goal test runs, and a due
-// restart still happens (which ends the pause).
+// The tick, stage by stage in the order the game has always run them, its old draw points
+// noted in the frame record; the one place that says what a paused tick runs (nothing moves,
+// but a spike ball's touch, the goal test and a due restart still do).
 #include "game/tick.h"
 
 #include "game/notices.h"

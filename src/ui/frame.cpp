@@ -1,7 +1,5 @@
-// The frame: which tick runs, and the picture drawn from it. What a tick draws:
-//   title screen        -> the title screen
-//   play                -> the play field, then the win screen if won and not paused,
-//                          or the pause screen if paused
+// The frame: which tick runs, and the picture drawn from it: the title screen, or the play
+// field with the win screen (won, not paused) or the pause screen (paused) over it.
 #include "ui/frame.h"
 
 #include "game/tick.h"

@@ -1,7 +1,6 @@
-// The window's own short news drawn: a notice line at the bottom left (game/notices.h), so a
-// player who started the game from the desktop menu sees what the terminal hears, the mark of
-// a replay in a top corner with its time bar along the bottom, and --timer's play clock and
-// goal line. All are drawn last in the frame, over everything else.
+// The window's own short news drawn last, over everything: the notice line at the bottom left
+// (game/notices.h), so a player from the desktop menu sees what the terminal hears, a replay's
+// mark and time bar, and --timer's play clock and goal line.
 #pragma once
 
 #include <iosfwd>

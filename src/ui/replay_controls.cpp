@@ -12,6 +12,7 @@
 std::vector<ReplayRequest> replayRequests;
 bool replayPaused = false;
 int replaySpeed = replayRealSpeed;
+bool replayMarkChanged = false;
 int replayLastTick = -1;
 bool replayBarHeld = false;
 
@@ -19,6 +20,7 @@ void resetReplayControls(int lastTick) {
     replayRequests.clear();
     replayPaused = false;
     replaySpeed = replayRealSpeed;
+    replayMarkChanged = false;
     replayLastTick = lastTick;
     replayBarHeld = false;
 }
@@ -42,6 +44,7 @@ void replayKeyPressed(sf::Keyboard::Key key) {
     switch (key) {
     case sf::Keyboard::Space:
         replayPaused = !replayPaused;
+        replayMarkChanged = true;
         break;
     case sf::Keyboard::Right:
         // Playing, the replay moves on by itself; Right is for looking tick by tick.
@@ -57,9 +60,11 @@ void replayKeyPressed(sf::Keyboard::Key key) {
         break;
     case sf::Keyboard::Up:
         replaySpeed = std::min(replaySpeed + 1, replaySpeedCount - 1);
+        replayMarkChanged = true;
         break;
     case sf::Keyboard::Down:
         replaySpeed = std::max(replaySpeed - 1, 0);
+        replayMarkChanged = true;
         break;
     default:
         break;

@@ -44,6 +44,9 @@ extern std::vector<ReplayRequest> replayRequests;
 extern bool replayPaused;
 // Index into the speeds.
 extern int replaySpeed;
+// The pause or the speed changed since the replay's picture was last shown: the next slot
+// shows the mark again, on the picture of the tick shown, with no tick run.
+extern bool replayMarkChanged;
 // The last tick of the run replayed (the right end of the bar); -1 for a run with none.
 extern int replayLastTick;
 // The left button went down on the bar and has not come up: the pointer's moves jump too.

@@ -1,7 +1,6 @@
-// What happens in play, as a list each tick leaves: a jump, a landing, a crate picked up, put
-// down or landing, a damage, a fall into a pit, the walk back's end, a restart, the goal, a
-// pause and a resume. The rules note them where they happen; the tick hands the list on and
-// knows nothing of who reads it (sound, statistics).
+// What happens in play, as a list each tick leaves (a jump, a landing, a crate picked up, put
+// down or landing, a damage, a pit, a restart, the goal, a pause...): the rules note them where
+// they happen, and the tick hands the list on knowing nothing of who reads it.
 #pragma once
 
 #include <vector>

@@ -1,7 +1,6 @@
-// The play state: everything a tick reads and writes, in one value that can be copied and
-// put back (the bot, the crates and spike balls, the view, the screen and input flags, the
-// countdowns, the title demo, the attempt and the frame record). The level's fixed parts
-// (walls, goals, the start) and the player's own clock stay outside it.
+// The play state: everything a tick reads and writes, one value that can be copied and put
+// back (the bot, crates, spike balls, view, flags, countdowns, demo, attempt, frame record);
+// the level's fixed parts and the player's own clock stay outside it.
 #pragma once
 
 #include "world/level.h"

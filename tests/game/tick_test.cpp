@@ -87,13 +87,20 @@ std::function<void()> loseFocus() {
 
 const std::string floor40(40, '#');
 
+// Play started on a level laid out from pieces, its ticks drawing no picture: the events and
+// the state need none, and a picture a tick is slow in the sanitizer build's software GL.
+void playWithoutPictures(const std::vector<Tiles>& layout) {
+    playOn(layout);
+    headlessDrawing = false;
+}
+
 class TickEvents : public ::testing::TestWithParam<EventCase> {};
 
 // Every event comes on the tick whose play state shows it happened, and nothing that happened
 // goes without its event.
 TEST_P(TickEvents, EachEventComesOnTheTickItsChangeShows) {
     const EventCase& c = GetParam();
-    playOn(c.layout);
+    playWithoutPictures(c.layout);
     Snapshot before = snapshot();
     std::map<GameEventKind, int> seen;
     for (int t = 0; t < 400; ++t) {
@@ -167,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 
 TEST(TickEventsRestart, SaysWhyTheLevelRestarted) {
-    playOn({{10, 7, "S"}, {11, 0, floor40}});
+    playWithoutPictures({{10, 7, "S"}, {11, 0, floor40}});
     tick();
     ASSERT_EQ(count(tickEvents, EventRestart), 1);
     EXPECT_EQ(find(tickEvents, EventRestart)->restart, RestartFromTitle);
@@ -220,10 +227,10 @@ void playTable(int from, int count, const std::function<void(const PlayState&)>&
 }
 
 TEST(PlayStateValue, CopiedPlayedOnAndPutBackPlaysOnTheSame) {
-    playOn({{9, 12, "B"},
-            {10, 7, "S...B.....B"},
-            {9, 20, "RRRRR"},
-            {11, 0, floor40 + "....." + floor40}});
+    playWithoutPictures({{9, 12, "B"},
+                         {10, 7, "S...B.....B"},
+                         {9, 20, "RRRRR"},
+                         {11, 0, floor40 + "....." + floor40}});
     playTable(0, 50, [](const PlayState&) {});
 
     // The moment to come back to: the state, and the clock and keys around it.
@@ -265,7 +272,7 @@ class PlayStateField : public ::testing::TestWithParam<FieldCase> {};
 
 // The comparison looks at every part of the state, down to the frame record.
 TEST_P(PlayStateField, ChangedFieldMakesTwoStatesDiffer) {
-    playOn({{10, 7, "SB"}, {10, 12, "RRR"}, {11, 0, floor40}});
+    playWithoutPictures({{10, 7, "SB"}, {10, 12, "RRR"}, {11, 0, floor40}});
     tick();
     const PlayState original = playState;
     PlayState changed = playState;

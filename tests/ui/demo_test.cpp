@@ -167,6 +167,78 @@ TEST_F(Demo, LoopsThroughEveryStepAndIsTranslucentOnlyOnTheWayBack) {
     EXPECT_EQ(body[0].color.a, 255);
 }
 
+// A sprite as the scene draws it: the picture of a key at a window position, with the
+// alpha the registry's tint gives it.
+struct Layer {
+    std::string key;
+    int x, y;
+    int alpha = 255;
+};
+
+// A call in which two steps draw together: where the script stands before it, what it draws
+// after the walls (its sprites, and the damage line's text if any), and where it stands after.
+struct TwoStepCall {
+    int state, x;
+    bool waiting;
+    std::int32_t waitStart, now;
+    std::vector<Layer> first, second;
+    std::string text;
+    int stateAfter, xAfter;
+};
+
+// Step 0's pause ends, and step 1 takes its first move in the same call.
+const TwoStepCall pauseEnds{0,
+                            1050,
+                            true,
+                            1000,
+                            1501,
+                            {{"player right", 1050, 570},
+                             {"move right beam", 1050, 570},
+                             {"block", 1080, 600},
+                             {"block", 1110, 600},
+                             {"enemy", 1140, 600}},
+                            {{"player left block", 1045, 570},
+                             {"move left beam", 1045, 570},
+                             {"block", 1110, 600},
+                             {"enemy", 1140, 600}},
+                            "",
+                            1,
+                            1045};
+
+// Step 4 arrives at the ball opaque; step 5 takes its first step back, damaged, no beam.
+const TwoStepCall ballReached{4,
+                              1105,
+                              false,
+                              0,
+                              0,
+                              {{"player right", 1110, 570},
+                               {"move right beam", 1110, 570},
+                               {"block", 60, 600},
+                               {"block", 90, 600},
+                               {"enemy", 1140, 600}},
+                              {{"player right", 1105, 570, 120},
+                               {"block", 60, 600},
+                               {"block", 90, 600},
+                               {"enemy", 1140, 600}},
+                              "\"Bot Damaged!\" (1115, 575) size 30 align 1 (255, 0, 0, 100)",
+                              5,
+                              1105};
+
+// Puts the script where the call starts.
+void setUpCall(const TwoStepCall& call) {
+    demoState = call.state;
+    demoX = call.x;
+    demoWaiting = call.waiting;
+    demoWaitStart = call.waitStart;
+    fakeNowMs = call.now;
+}
+
+std::vector<Layer> bothSteps(const TwoStepCall& call) {
+    std::vector<Layer> both = call.first;
+    both.insert(both.end(), call.second.begin(), call.second.end());
+    return both;
+}
+
 const std::string opaque = " (255, 255, 255, 255)";
 
 // One recorded call: checks the row of walls along the top and the bottom that opens it,
@@ -183,59 +255,35 @@ std::vector<std::string> sceneAfterTheWalls() {
     return std::vector<std::string>(drawn.begin() + count, drawn.end());
 }
 
-TEST_F(Demo, CallEndingAPauseListsBothSteps) {
-    demoState = 0;
-    demoX = 1050;
-    demoWaiting = true;
-    demoWaitStart = 1000;
-    fakeNowMs = 1501;
-    recordDrawing();
-    runDemo();
-    EXPECT_EQ(sceneAfterTheWalls(), (std::vector<std::string>{
-                                        // step 0, whose pause ends here
-                                        "player right (1050, 570)" + opaque,
-                                        "move right beam (1050, 570)" + opaque,
-                                        "block (1080, 600)" + opaque,
-                                        "block (1110, 600)" + opaque,
-                                        "enemy (1140, 600)" + opaque,
-                                        // step 1, with its first move
-                                        "player left block (1045, 570)" + opaque,
-                                        "move left beam (1045, 570)" + opaque,
-                                        "block (1110, 600)" + opaque,
-                                        "enemy (1140, 600)" + opaque,
-                                    }));
+// The description a layer is recorded as.
+std::string described(const Layer& layer) {
+    return layer.key + " (" + std::to_string(layer.x) + ", " + std::to_string(layer.y) +
+           ") (255, 255, 255, " + std::to_string(layer.alpha) + ")";
 }
 
-TEST_F(Demo, CallReachingTheSpikeBallListsTheBotOpaqueThenTranslucent) {
-    demoState = 4;
-    demoX = 1105;
+class TwoStepList : public Demo, public ::testing::WithParamInterface<TwoStepCall> {};
+
+TEST_P(TwoStepList, ListsBothStepsInOrder) {
+    const TwoStepCall& call = GetParam();
+    setUpCall(call);
     recordDrawing();
     runDemo();
-    const std::string translucent = " (255, 255, 255, 120)";
-    EXPECT_EQ(sceneAfterTheWalls(),
-              (std::vector<std::string>{
-                  // step 4 arrives at the ball
-                  "player right (1110, 570)" + opaque,
-                  "move right beam (1110, 570)" + opaque,
-                  "block (60, 600)" + opaque,
-                  "block (90, 600)" + opaque,
-                  "enemy (1140, 600)" + opaque,
-                  // step 5 takes its first step back, damaged and with no beam
-                  "player right (1105, 570)" + translucent,
-                  "block (60, 600)" + opaque,
-                  "block (90, 600)" + opaque,
-                  "enemy (1140, 600)" + opaque,
-                  "\"Bot Damaged!\" (1115, 575) size 30 align 1 (255, 0, 0, 100)",
-              }));
+    std::vector<std::string> expected;
+    for (const Layer& layer : bothSteps(call)) {
+        expected.push_back(described(layer));
+    }
+    if (!call.text.empty()) {
+        expected.push_back(call.text);
+    }
+    EXPECT_EQ(sceneAfterTheWalls(), expected);
+    EXPECT_EQ(demoState, call.stateAfter);
+    EXPECT_EQ(demoX, call.xAfter);
 }
 
-// A sprite as the scene draws it: the picture of a key at a window position, with the
-// alpha the registry's tint gives it.
-struct Layer {
-    std::string key;
-    int x, y;
-    int alpha = 255;
-};
+INSTANTIATE_TEST_SUITE_P(Calls, TwoStepList, ::testing::Values(pauseEnds, ballReached),
+                         [](const ::testing::TestParamInfo<TwoStepCall>& info) {
+                             return std::string(info.index == 0 ? "PauseEnds" : "BallReached");
+                         });
 
 class DemoFrame : public Demo {
   protected:
@@ -288,48 +336,27 @@ class DemoFrame : public Demo {
 };
 
 TEST_F(DemoFrame, CallEndingAPauseDrawsBothSteps) {
-    demoState = 0;
-    demoX = 1050;
-    demoWaiting = true;
-    demoWaitStart = 1000;
-    fakeNowMs = 1501;
+    setUpCall(pauseEnds);
     const sf::Image shot = drawOneCall();
-    EXPECT_EQ(demoState, 1);
-    EXPECT_EQ(demoX, 1045);
-
-    const std::vector<Layer> step0 = {{"player right", 1050, 570},
-                                      {"move right beam", 1050, 570},
-                                      {"block", 1080, 600},
-                                      {"block", 1110, 600},
-                                      {"enemy", 1140, 600}};
-    const std::vector<Layer> step1 = {{"player left block", 1045, 570},
-                                      {"move left beam", 1045, 570},
-                                      {"block", 1110, 600},
-                                      {"enemy", 1140, 600}};
-    std::vector<Layer> both = step0;
-    both.insert(both.end(), step1.begin(), step1.end());
+    EXPECT_EQ(demoState, pauseEnds.stateAfter);
+    EXPECT_EQ(demoX, pauseEnds.xAfter);
 
     const sf::IntRect area(1035, 570, 60, 60);
-    EXPECT_EQ(misses(shot, both, area), 0);
+    EXPECT_EQ(misses(shot, bothSteps(pauseEnds), area), 0);
     // Either step alone would look different, so the match above shows both.
-    EXPECT_GT(misses(shot, step0, area), 20);
-    EXPECT_GT(misses(shot, step1, area), 20);
+    EXPECT_GT(misses(shot, pauseEnds.first, area), 20);
+    EXPECT_GT(misses(shot, pauseEnds.second, area), 20);
 }
 
 TEST_F(DemoFrame, CallReachingTheSpikeBallDrawsOpaqueThenTranslucent) {
-    demoState = 4;
-    demoX = 1105;
+    setUpCall(ballReached);
     const sf::Image shot = drawOneCall();
-    EXPECT_EQ(demoState, 5);
-    EXPECT_EQ(demoX, 1105);
+    EXPECT_EQ(demoState, ballReached.stateAfter);
+    EXPECT_EQ(demoX, ballReached.xAfter);
 
-    const std::vector<Layer> scene = {{"player right", 1110, 570}, {"move right beam", 1110, 570},
-                                      {"block", 60, 600},          {"block", 90, 600},
-                                      {"enemy", 1140, 600},        {"player right", 1105, 570, 120},
-                                      {"block", 60, 600},          {"block", 90, 600},
-                                      {"enemy", 1140, 600}};
+    const std::vector<Layer> scene = bothSteps(ballReached);
     std::vector<Layer> bothOpaque = scene;
-    bothOpaque[5].alpha = 255;
+    bothOpaque[ballReached.first.size()].alpha = 255;
 
     // The rows that "Bot Damaged!" (drawn from y 575) covers are left out.
     sf::Text message("Bot Damaged!", uiFont, 30);

@@ -104,8 +104,12 @@ bool goOnWithReplayJump(int budgetMs) {
 }
 
 bool runReplaySlot() {
+    // A pause or a new speed shows at once: the picture of the tick shown is drawn again from
+    // its frame record, with the mark as it stands now.
+    const bool markChanged = replayMarkChanged;
+    replayMarkChanged = false;
     if (replayPaused || ++slotsWaited < replaySlotsPerTick[replaySpeed]) {
-        return false;
+        return markChanged;
     }
     slotsWaited = 0;
     // Only the picture of the last tick of the slot is drawn (by the main loop after it).

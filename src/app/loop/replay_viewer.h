@@ -1,7 +1,6 @@
 // A replay watched in the window: its pace (paused, slower or faster than real time) and its
-// jumps, served for the scheduler from the requests of the replay's controls (ui/replay_controls).
-// A jump back plays the run again from the fresh start, only its target's picture drawn, so
-// the replay stays tick-exact however it is watched.
+// jumps, served for the scheduler from the requests of its controls (ui/replay_controls); a
+// jump back plays the run again from the fresh start, so it stays tick-exact however watched.
 #pragma once
 
 #include "app/runs/run_file.h"
@@ -16,5 +15,6 @@ bool replayJumpWaiting();
 // `budgetMs` of the loop's clock and goes on at the next call; true once the target has run.
 bool goOnWithReplayJump(int budgetMs);
 // One of the scheduler's slots of a paced replay: none while paused, a tick every few slots
-// below real speed, several above it, the picture of the last shown. True when a tick ran.
+// below real speed, several above it, the picture of the last shown. True when a tick ran, or
+// when the pause or the speed changed: the window then shows the mark anew.
 bool runReplaySlot();

@@ -26,7 +26,8 @@ constexpr std::int32_t restMs = 2;
 // A watched replay's share of the scheduler, put in place by the replay viewer, which sits
 // above it (a jump back starts the game over): whether a jump waits, going on with it within a
 // budget of the loop's clock (true once its target is drawn), and one slot of the replay at
-// its pace (true when a tick was drawn). Null while no replay is watched.
+// its pace (true when its picture is to be shown: a tick ran, or the mark changed). Null while
+// no replay is watched.
 extern bool (*replayJumpWaits)();
 extern bool (*goOnWithJump)(int budgetMs);
 extern bool (*replaySlot)();

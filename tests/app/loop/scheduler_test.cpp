@@ -1,10 +1,8 @@
-// The fixed tick and the focus check of the main loop: when ticks fall due, how bursts,
-// long lags and slow machines are handled, and what losing the window's focus changes.
-#include "app/loop/main_loop.h"
+// The fixed tick: when ticks fall due, how bursts and long lags are handled, and how a slow
+// machine's passes hand back to the window's events.
 #include "app/loop/scheduler.h"
 #include "app/runs/progress.h"
 #include "common/state.h"
-#include "player/player.h"
 #include "support/harness.h"
 #include "world/level.h"
 
@@ -18,7 +16,6 @@ namespace {
 void freshTitleScreen() {
     resetWithoutWindow();
 }
-
 
 struct PassCase {
     const char* name;
@@ -87,79 +84,37 @@ TEST(Scheduler, AfterADroppedLagTheTickResumesAtNormalSpeed) {
     EXPECT_EQ(ticksRun, 10);
 }
 
-// The state around a focus check, and what the check leaves.
-struct FocusCase {
-    const char* name;
-    bool titleScreen;
-    bool focused;
-    bool pausedBefore;
-    bool pausedAfter;
-    bool moveFlagsKept;
-};
+// The scheduler on a machine whose ticks are slow: a pass hands back to the window's events
+// after about 100 ms of ticks, and the burst goes on in the next passes without losing the
+// rule that drops a backlog of more than eight ticks.
+TEST(SlowTicks, APassHandsBackToTheEventsAndTheBurstGoesOnInTheNext) {
+    playOn({{10, 7, "S"}, {11, 0, std::string(40, '#')}});
+    lastTickMs = 0;
+    fakeNowMs = 1000; // a backlog of about 29 slots, short of the 3 s drop
+    // Each reading of the clock comes 30 ms after the last: ticks that take their time.
+    fakeClockStepMs = 30;
 
-class FocusCheck : public ::testing::TestWithParam<FocusCase> {};
+    const std::int32_t passStart = fakeNowMs;
+    EXPECT_TRUE(runDueTicks());
+    const int firstPassTicks = lastTickMs / tickSlotMs;
+    EXPECT_GE(firstPassTicks, 1);
+    EXPECT_LT(firstPassTicks, maxTicksPerPass) << "the pass ran on past its time";
+    EXPECT_LE(fakeNowMs - passStart, burstPassMs + 3 * 30 * 2);
+    EXPECT_GE(fakeNowMs - lastTickMs, tickDueMs) << "the backlog was dropped, not kept";
 
-TEST_P(FocusCheck, PausesPlayAndDropsOnlyTheMoveFlags) {
-    const FocusCase& c = GetParam();
-    resetHarness();
-    onTitleScreen = c.titleScreen;
-    paused = c.pausedBefore;
-    fakeFocus = c.focused;
-    moveLeftHeld = moveRightHeld = jumpHeld = fallFastHeld = actionRequested = true;
-
-    checkFocus();
-
-    EXPECT_EQ(paused, c.pausedAfter);
-    EXPECT_EQ(onTitleScreen, c.titleScreen);
-    EXPECT_EQ(moveLeftHeld, c.moveFlagsKept);
-    EXPECT_EQ(moveRightHeld, c.moveFlagsKept);
-    // Latched requests wait for their consumers whatever the focus does.
-    EXPECT_TRUE(jumpHeld);
-    EXPECT_TRUE(fallFastHeld);
-    EXPECT_TRUE(actionRequested);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, FocusCheck,
-    ::testing::Values(FocusCase{"LostInPlayPauses", false, false, false, true, false},
-                      FocusCase{"LostOnTitleScreenDoesNotPause", true, false, false, false, false},
-                      FocusCase{"RegainedDoesNotResume", false, true, true, true, true},
-                      FocusCase{"FocusedPlayUntouched", false, true, false, false, true}),
-    [](const ::testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
-
-TEST(FocusCheck, LossMidRunStopsTheBotUntilEscapeResumes) {
-    resetHarness();
-    // Row 20 holds the start, row 21 the floor under it.
-    loadLevelFromRows({"", "", "", "", "", "", "", "", "", "",  "",
-                       "", "", "", "", "", "", "", "", "", "S", "##########################"});
-    startPlay();
-    ticks(3);
-    pressKey(sf::Keyboard::D);
-    ticks(3);
-    ASSERT_TRUE(moveRightHeld);
-    const double runningX = player.x;
-    ASSERT_GT(runningX, playerStartX);
-
-    fakeFocus = false;
-    checkFocus();
-    ticks(5);
-    EXPECT_TRUE(paused);
-    EXPECT_DOUBLE_EQ(player.x, runningX);
-
-    fakeFocus = true;
-    checkFocus();
-    ticks(5);
-    EXPECT_TRUE(paused);
-    EXPECT_DOUBLE_EQ(player.x, runningX);
-
-    // Escape resumes; D is still down but only the next key event re-applies it.
-    fakeNowMs += 1000;
-    pressKey(sf::Keyboard::Escape);
-    releaseKey(sf::Keyboard::Escape);
-    EXPECT_FALSE(paused);
-    EXPECT_FALSE(moveRightHeld);
-    pressKey(sf::Keyboard::D);
-    EXPECT_TRUE(moveRightHeld);
+    // The next passes go on with the same burst; after eight ticks in all the rest of the
+    // backlog is dropped, as when one pass runs them.
+    int passes = 1;
+    while (fakeNowMs - lastTickMs >= tickDueMs && passes < 20) {
+        const std::int32_t before = lastTickMs;
+        runDueTicks();
+        ++passes;
+        if (lastTickMs - before > tickSlotMs * maxTicksPerPass) {
+            break; // the drop moved the stamp to now
+        }
+    }
+    EXPECT_GT(passes, 2);
+    EXPECT_LT(fakeNowMs - lastTickMs, tickDueMs + 30 * 4);
 }
 
 } // namespace

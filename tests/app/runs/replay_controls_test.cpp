@@ -232,6 +232,47 @@ TEST(ReplaySpeeds, RunAndDrawTheirTicksPerSlot) {
     }
 }
 
+// The replay's mark drawn last, or "" for none.
+std::string markDrawn() {
+    std::string mark;
+    for (const DrawItem& item : drawnItems) {
+        if (item.kind == DrawText && item.text.toAnsiString().rfind("Replay", 0) == 0) {
+            mark = item.text.toAnsiString();
+        }
+    }
+    return mark;
+}
+
+// Space's pause shows in the mark at once, though no tick runs while paused, and so does a
+// new speed below real speed, before its slow tick comes; a still replay draws nothing new.
+TEST(ReplayMark, SaysPausedAndTheSpeedAtTheNextSlot) {
+    freshShippedLevel();
+    beginReplay(shippedRun());
+    recordDrawing();
+    ticks(40);
+    const std::string playing = markDrawn();
+    ASSERT_EQ(playing.rfind("Replay 0:", 0), 0u) << playing;
+    const int shown = runTick();
+
+    drawnItems.clear();
+    viewerPresses(Key::Space);
+    tick();
+    EXPECT_EQ(runTick(), shown);
+    EXPECT_EQ(markDrawn(), playing + " paused");
+
+    drawnItems.clear();
+    ticks(5);
+    EXPECT_TRUE(drawnItems.empty()) << "nothing changed while paused";
+
+    viewerPresses(Key::Space);
+    viewerPresses(Key::Down);
+    drawnItems.clear();
+    tick();
+    EXPECT_EQ(runTick(), shown) << "half speed: the first slot runs no tick";
+    EXPECT_EQ(markDrawn(), playing + " " + replaySpeedText());
+    EXPECT_NE(std::string(replaySpeedText()), "");
+}
+
 // Space, the arrows, Home and F11 work the replay; every other key takes the game over and
 // is played as pressed; the window's clicks reach only the bar.
 TEST(ReplayKeys, ControlOrTakeOver) {
