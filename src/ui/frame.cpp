@@ -4,6 +4,7 @@
 //                          or the pause screen if paused
 #include "ui/frame.h"
 
+#include "common/state.h"
 #include "game/tick.h"
 #include "ui/edit/edit_draw.h"
 #include "ui/edit/editor.h"
@@ -16,7 +17,7 @@
 
 // The editor's window shows the editor, or a test-play with the editor's bar beneath it.
 static bool editorShown() {
-    return editorOpen && !testPlaying;
+    return job == Job::Edit && !testPlaying;
 }
 
 void runFrame() {
@@ -49,7 +50,7 @@ void drawFrame() {
         return;
     }
     drawGame();
-    if (editorOpen) {
+    if (job == Job::Edit) {
         drawTestPlayBar();
     }
 }
