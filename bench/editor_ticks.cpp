@@ -211,6 +211,7 @@ bool timeEditorTicks(const std::string& scratch, const std::string& sourceRoot, 
     result.saveMs = msSince(start);
     openEditPicture(RgbaPixels());
     std::ostringstream said;
+    job = Job::Edit;
     start = Clock::now();
     const bool opened = openEditFile(editPath, "", said);
     result.openMs = msSince(start);
@@ -218,7 +219,7 @@ bool timeEditorTicks(const std::string& scratch, const std::string& sourceRoot, 
     fs::remove(editPath, ignored);
     if (!opened) {
         error = "the widest level did not open: " + said.str();
-        editorOpen = false;
+        job = Job::Play;
         return false;
     }
 
@@ -255,7 +256,7 @@ bool timeEditorTicks(const std::string& scratch, const std::string& sourceRoot, 
         error = "no window for the editor";
     }
     shownHeight = windowHeight;
-    editorOpen = false;
+    job = Job::Play;
     openEditPicture(RgbaPixels());
     return done;
 }

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     // The editor on the shipped level, in its own taller window, scrolled to its crates and
     // its first spike ball: a crate in hand and the pointer on the tile it would paint.
     shownHeight = editorHeight;
+    job = Job::Edit;
     if (!openWindow() || !openEditFile(blueprintPath, "level editor/template.png", std::cerr)) {
         return 1;
     }

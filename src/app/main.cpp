@@ -1,6 +1,6 @@
-// The program's entry: read the command line, and unless it asked for a job that needs no
-// window, open the window, start fresh, run the loop until the window is closed, exit 0
-// (1 when a recording could not be written); or run the editor.
+// The program's entry: the command line makes a plan and does the jobs that need no window;
+// main plays the rest of the plan: opens the window, starts fresh, runs the loop until the
+// window is closed and exits 0 (1 when a recording could not be written); or runs the editor.
 #include "app/command_line.h"
 #include "app/edit/edit_session.h"
 #include "app/loop/main_loop.h"
@@ -11,7 +11,6 @@
 #include "app/runs/ghost_trace.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
-#include "ui/edit/editor.h"
 #include "world/level_file.h"
 
 #include <filesystem>
@@ -20,20 +19,22 @@
 
 int main(int argc, char** argv) {
     // The command line also finds the game's data, and says so when there is none.
-    const int jobDone = runCommandLine(argc, argv, std::cout, std::cerr);
+    Plan plan;
+    const int jobDone = runCommandLine(argc, argv, std::cout, std::cerr, plan);
     if (jobDone != playTheGame) {
         return jobDone;
     }
     // The editor runs in the game's loop, in a window of its own.
-    if (editorOpen) {
+    if (plan.job == Job::Edit) {
         if (!openEditor()) {
             return 1;
         }
         runMainLoop();
         return closeEditor();
     }
+    const bool recording = plan.job == Job::Record;
     std::string problem;
-    if (!recordPath.empty() && !openRunRecording(recordPath, problem)) {
+    if (recording && !openRunRecording(plan.runPath, problem)) {
         std::cerr << "kelvane: " << problem << '\n';
         return 1;
     }
@@ -56,12 +57,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     finishFreshStart();
-    if (!recordPath.empty()) {
+    if (recording) {
         std::lock_guard<std::mutex> hold(recordingMutex);
         startRecording(std::filesystem::path(levelPath).filename().string());
     }
-    if (replayWanted) {
-        beginReplay(replayRun);
+    if (plan.job == Job::Replay) {
+        beginReplay(plan.replay);
     }
     runMainLoop();
     finishRecording();

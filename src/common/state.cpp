@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+Job job = Job::Play;
 std::unique_ptr<sf::RenderWindow> window;
 int shownHeight = windowHeight;
 std::string assetsFolder = "assets";

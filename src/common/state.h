@@ -1,6 +1,6 @@
-// The state every layer shares: the pointer record, the clock, the window's size and the window
-// once one is shown, and the locks of what the mouse thread shares. Nothing here draws or
-// reads a device; the play state is world/play_state.h.
+// The state every layer shares: the program's job, the pointer record, the clock, the window's
+// size and the window once one is shown, and the locks of what the mouse thread shares.
+// Nothing here draws or reads a device; the play state is world/play_state.h.
 #pragma once
 
 #include <SFML/Graphics/Font.hpp>
@@ -11,6 +11,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+// What the program was asked to do. The command line's plan (app/command_line.h) chooses it
+// once, before anything starts, and nothing changes it while the program runs; what combines
+// with a job is a plain flag of its own (a level set, test-play, a ghost, the timer).
+// Whether a run is being recorded or played at this moment is not the job's to say: that
+// changes while the game runs, so it stays run state (runMode, app/input/door.h).
+enum class Job { Play, Record, Replay, Verify, Check, Preview, Edit, Help, Version };
+// The program's one job; Play until the plan says otherwise.
+extern Job job;
 
 // The window's drawing area, in pixels; the level is exactly this tall.
 constexpr int windowWidth = 1200;

@@ -2,6 +2,7 @@
 // field with the win screen (won, not paused) or the pause screen (paused) over it.
 #include "ui/frame.h"
 
+#include "common/state.h"
 #include "game/tick.h"
 #include "ui/edit/edit_draw.h"
 #include "ui/edit/editor.h"
@@ -14,7 +15,7 @@
 
 // The editor's window shows the editor, or a test-play with the editor's bar beneath it.
 static bool editorShown() {
-    return editorOpen && !testPlaying;
+    return job == Job::Edit && !testPlaying;
 }
 
 void runFrame() {
@@ -47,7 +48,7 @@ void drawFrame() {
         return;
     }
     drawGame();
-    if (editorOpen) {
+    if (job == Job::Edit) {
         drawTestPlayBar();
     }
 }

@@ -4,11 +4,13 @@
 // made by playing alone.
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
+#include "app/platform/window.h"
 #include "common/state.h"
 #include "resources/image_file.h"
 #include "support/harness.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_places.h"
+#include "ui/notice.h"
 #include "world/level.h"
 #include "world/level_file.h"
 
@@ -124,7 +126,8 @@ TEST_P(Misuse, OneLineTheUsageAndExitCodeTwo) {
     EXPECT_EQ(outcome.code, exitMisuse);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), GetParam().said);
-    EXPECT_NE(outcome.err.find("\nUsage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"),
+    EXPECT_NE(outcome.err.find("\nUsage: kelvane [--fullscreen | --scale N] [--timer] [--ghost "
+                               "RUN.txt] [LEVEL.png]\n"),
               std::string::npos);
     EXPECT_NE(outcome.err.find("Try 'kelvane --help' for more information.\n"), std::string::npos);
 }
@@ -167,7 +170,10 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
         const CommandOutcome help = runKelvane(arguments);
         EXPECT_EQ(help.code, exitDone);
         EXPECT_EQ(help.err, "");
-        EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n", 0), 0u)
+        EXPECT_EQ(help.out.rfind("Usage: kelvane [--fullscreen | --scale N] [--timer] [--ghost "
+                                 "RUN.txt] [LEVEL.png]\n",
+                                 0),
+                  0u)
             << help.out;
         for (const char* part :
              {"--check ", "--preview OUT.png", "--version", "--edit [LEVEL.png]\n",
@@ -179,6 +185,68 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(version.code, exitDone);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("kelvane [0-9]+\\.[0-9]+\\.[0-9]+\n")))
         << version.out;
+}
+
+// The usage lines come from the table --help lists the options from: every option listed
+// stands on a usage line, as --timer and --ghost once did not.
+TEST(CommandLine, TheUsageLinesNameEveryOptionTheHelpLists) {
+    const CommandOutcome help = runKelvane({"--help"});
+    ASSERT_EQ(help.code, exitDone);
+    std::string usage;
+    std::vector<std::string> listed;
+    std::istringstream lines(help.out);
+    const std::regex optionLine("(  -[a-z], |      )(--[a-z]+).*");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (line.rfind("Usage: kelvane ", 0) == 0 || line.rfind("  or:  kelvane ", 0) == 0) {
+            usage += line + "\n";
+        } else if (std::regex_match(line, match, optionLine)) {
+            listed.push_back(match[2].str());
+        }
+    }
+    EXPECT_GE(listed.size(), 13u) << help.out;
+    for (const std::string& option : listed) {
+        EXPECT_TRUE(std::regex_search(usage, std::regex("(\\[| )" + option + "(\\]| |\n)")))
+            << option << " is on no usage line:\n"
+            << usage;
+    }
+}
+
+// The plan is one job and the flags that go with it, and the game reads them where it
+// always has: the timer in the notices, full screen and the scale in the window.
+TEST(CommandLine, ThePlanIsOneJobWithTheFlagsThatGoWithIt) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    const struct {
+        std::vector<std::string> arguments;
+        Job job;
+        bool timer;
+        bool fullscreen;
+        int scale;
+    } cases[] = {
+        {{}, Job::Play, false, false, 1},
+        {{"--timer", "--scale", "3"}, Job::Play, true, false, 3},
+        {{"--fullscreen", "--record", "new run.txt", "--timer"}, Job::Record, true, true, 1},
+        {{"--scale", "8", "--replay=level editor/winning run.txt"}, Job::Replay, false, false, 8},
+    };
+    writeText(places.work / "level editor" / "winning run.txt",
+              "level \"blueprint.png\"\n0 Space\n");
+    for (const auto& c : cases) {
+        const CommandOutcome outcome = runKelvane(c.arguments);
+        ASSERT_EQ(outcome.code, playTheGame) << outcome.err;
+        EXPECT_EQ(outcome.plan.job, c.job);
+        EXPECT_EQ(job, c.job);
+        EXPECT_EQ(timerShown, c.timer);
+        EXPECT_EQ(fullscreen, c.fullscreen);
+        EXPECT_EQ(windowScale, c.scale);
+        EXPECT_FALSE(outcome.plan.levelSet);
+    }
+    const CommandOutcome shipped = runKelvane({"--levels", "--timer"});
+    EXPECT_TRUE(shipped.plan.levelSet);
+    EXPECT_TRUE(shipped.plan.shippedSet);
+    fullscreen = false;
+    windowScale = 1;
 }
 
 TEST(CommandLine, APlainArgumentIsTheLevelToPlay) {
@@ -233,8 +301,6 @@ TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
         const CommandOutcome outcome = runKelvane(arguments);
         EXPECT_EQ(outcome.code, exitFailed) << c.level;
         EXPECT_EQ(outcome.err, "kelvane: \"" + c.level + "\": " + c.why + "\n");
-        EXPECT_FALSE(replayWanted);
-        EXPECT_EQ(recordPath, "");
     }
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(everythingUnder(places.root), before);
@@ -280,8 +346,10 @@ TEST(CommandLine, RecordRefusesWhatIsNotARunTheLevelAndAFolderItCannotWriteIn) {
         EXPECT_EQ(outcome.code, c.why.empty() ? playTheGame : exitFailed) << c.target;
         EXPECT_EQ(outcome.err,
                   c.why.empty() ? "" : "kelvane: \"" + c.target + "\": " + c.why + "\n");
-        EXPECT_EQ(recordPath, c.why.empty() ? c.target : "");
-        recordPath.clear();
+        if (c.why.empty()) {
+            EXPECT_EQ(outcome.plan.job, Job::Record);
+            EXPECT_EQ(outcome.plan.runPath, c.target);
+        }
     }
     EXPECT_EQ(everythingUnder(places.root), before);
 }

@@ -144,7 +144,7 @@ class PrintedNames : public ::testing::TestWithParam<PrintCase> {
         writeText(set / (hostile + "-broken.txt"), "0 K\x1b]0;PWNED\x07\"\xff\n");
     }
     void TearDown() override {
-        editorOpen = false;
+        job = Job::Play;
         resetEditor();
         clearNotices();
     }
@@ -280,6 +280,7 @@ TEST_F(PrintedNames, TheWindowAndTheStartShowTheNameEscaped) {
     expectShown(noticeText, {"Reloaded {B}.png"}, "the reload's notice");
 
     // The editor on that level: its title, another program's change, a save.
+    job = Job::Edit;
     std::ostringstream said;
     ASSERT_TRUE(openEditFile(levelPath, levelPath, said)) << said.str();
     std::string shown = editorTitle() + "\n";

@@ -102,7 +102,9 @@ TEST(OfflineJobs, HelpVersionAndAWrongOption) {
     const Finished help = runOffline({"--help"});
     ASSERT_TRUE(help.ended);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(startsWith(help.out, "Usage: kelvane [--fullscreen | --scale N] [LEVEL.png]\n"))
+    EXPECT_TRUE(startsWith(
+        help.out,
+        "Usage: kelvane [--fullscreen | --scale N] [--timer] [--ghost RUN.txt] [LEVEL.png]\n"))
         << help.out;
 
     const Finished version = runOffline({"--version"});

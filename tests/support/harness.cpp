@@ -49,7 +49,7 @@ static void resetGameState() {
     removeScratchFolders();
     drawnItems.clear();
     // The editor is closed: a test that opened it leaves the game's screens to the next.
-    editorOpen = false;
+    job = Job::Play;
     testPlaying = false;
     editRequest = NoEditRequest;
     // One level, as a plain start plays; a test of a set opens its own.

@@ -71,9 +71,6 @@ ScratchPlaces::~ScratchPlaces() {
     levelFolder = savedLevelFolder;
     kelvaneFolder = savedKelvaneFolder;
     programFile = savedProgram;
-    recordPath.clear();
-    replayWanted = false;
-    replayRun = GameRun{};
     setLevelPaths.clear();
     setShownLevels.clear();
     setShownName.clear();
@@ -82,7 +79,7 @@ ScratchPlaces::~ScratchPlaces() {
     setUnreadProblem.clear();
     timerShown = false;
     stopGhostTrace();
-    editorOpen = false;
+    job = Job::Play;
 }
 
 void layOutGameData(const fs::path& folder, const sf::Image& blueprint) {
@@ -114,6 +111,7 @@ CommandOutcome runKelvane(std::vector<std::string> arguments) {
     }
     std::ostringstream out;
     std::ostringstream err;
-    const int code = runCommandLine(int(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
+    Plan plan;
+    const int code = runCommandLine(int(argv.size()), argv.data(), out, err, plan);
+    return {code, out.str(), err.str(), plan};
 }

@@ -3,6 +3,7 @@
 // folder or an install has it, and the command line run in-process.
 #pragma once
 
+#include "app/command_line.h"
 #include "support/scratch_folder.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -44,6 +45,7 @@ struct CommandOutcome {
     int code;
     std::string out;
     std::string err;
+    Plan plan;
 };
 // runCommandLine on the arguments, as main hands them over (the program's name first).
 CommandOutcome runKelvane(std::vector<std::string> arguments);

@@ -233,7 +233,6 @@ bool openEditFile(const std::string& path, const std::string& templatePath, std:
     }
     openEditPicture(std::move(pixels));
     editFileStamp = editFileIsNew ? FileStamp() : stampOf(path);
-    editorOpen = true;
     return true;
 }
 
@@ -366,7 +365,7 @@ namespace {
 
 // keepUnsavedWork, with why not in `problem`.
 bool keepWorkSaying(std::string& problem) {
-    if (!editorOpen || !editUnsaved()) {
+    if (job != Job::Edit || !editUnsaved()) {
         return true;
     }
     return keepOwnCopy(problem);

@@ -51,7 +51,7 @@ void serveHeldClick() {
 // The editor's window hears the editor's rules, or during a test-play the game's, with the
 // window's mouse events standing in for the mouse thread's polls; Tab ends the test-play.
 static bool editorTakes(const Input& input) {
-    if (!editorOpen) {
+    if (job != Job::Edit) {
         return false;
     }
     if (!testPlaying) {

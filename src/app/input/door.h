@@ -13,7 +13,10 @@
 
 enum RunMode { NoRun, RecordingRun, PlayingRun };
 
-// Whether a run is being recorded or played back; the mouse thread reads it too.
+// Whether a run is being recorded or played back at this moment; the mouse thread reads it
+// too, so it is an atomic. It is run state, not the job (common/state.h): it changes while
+// the game runs, as a watched replay hands the game over at its end or to a key and a
+// recording stops when its file fails or a run's limit is reached, and the game plays on.
 extern std::atomic<RunMode> runMode;
 
 // One thing from outside. Fields a kind does not use keep their defaults.

@@ -105,13 +105,13 @@ void handleEvent(const sf::Event& event) {
     if (runMode == PlayingRun && !viewerEventGoesOn(event)) {
         return;
     }
-    if (editorOpen) {
+    if (job == Job::Edit) {
         enterWindowMouseEvent(event);
     }
     if (event.type == sf::Event::Closed) {
         // The window itself closes once the mouse thread has stopped (runMainLoop); the
         // editor's close asks first while changes are unsaved.
-        if (editorOpen) {
+        if (job == Job::Edit) {
             requestEditorClose();
         } else {
             quitRequested = true;
@@ -119,14 +119,14 @@ void handleEvent(const sf::Event& event) {
     }
     if (event.type == sf::Event::KeyPressed) {
         // Control and Shift are the editor's shortcuts; the game's rules never ask for them.
-        enterKeyEvent(Input::KeyPress, event.key.code, editorOpen && event.key.control,
-                      editorOpen && event.key.shift);
+        enterKeyEvent(Input::KeyPress, event.key.code, job == Job::Edit && event.key.control,
+                      job == Job::Edit && event.key.shift);
         if (event.key.code == sf::Keyboard::F11) {
             toggleFullscreen();
         }
     }
     handlePadEvent(event);
-    if (!editorOpen && event.type == sf::Event::MouseButtonPressed &&
+    if (job != Job::Edit && event.type == sf::Event::MouseButtonPressed &&
         event.mouseButton.button == sf::Mouse::Left) {
         Input press;
         press.kind = Input::LeftPress;
@@ -211,7 +211,7 @@ void runMainLoop() {
                 // began on; one recorded only hears of a save.
                 if (runMode != PlayingRun) {
                     checkFocus();
-                    if (editorOpen) {
+                    if (job == Job::Edit) {
                         serveEditor();
                     } else {
                         serveSetLevelMove();

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 
-bool editorOpen = false;
 bool testPlaying = false;
 EditRequest editRequest = NoEditRequest;
 int requestedColumn = 0;

@@ -41,9 +41,7 @@ enum EditRequest {
     SaveRequest     // Ctrl+S
 };
 
-// The program is the editor (kelvane --edit), not the game.
-extern bool editorOpen;
-// A test-play runs in the editor's window: the game's rules have the keys.
+// A test-play runs in the editor's window (job Edit): the game's rules have the keys.
 extern bool testPlaying;
 // The request waiting for the session.
 extern EditRequest editRequest;

@@ -195,7 +195,7 @@ class EditFiles : public ::testing::Test {
     }
     void TearDown() override {
         finishEditSave(true);
-        editorOpen = false;
+        job = Job::Play;
         testPlaying = false;
         quitRequested = false;
         beforeDisplayLossExit = nullptr;
@@ -204,6 +204,7 @@ class EditFiles : public ::testing::Test {
 
     // Opens the file as `kelvane --edit` does, up to the editor's first tick.
     void open() {
+        job = Job::Edit;
         std::ostringstream errors;
         ASSERT_TRUE(openEditFile(file.string(), templateFile.string(), errors)) << errors.str();
         beginEditing();
@@ -238,7 +239,7 @@ class EditFiles : public ::testing::Test {
     // Closes as the window's close does, and leaves the editor.
     bool close() {
         const bool kept = keepUnsavedWork();
-        editorOpen = false;
+        job = Job::Play;
         return kept;
     }
 };
@@ -488,6 +489,7 @@ TEST_P(PlantedCopyName, IsLeftAloneAndSaid) {
     std::ofstream(outside / "notes.txt") << notes;
     c.plant(at, outside);
     ASSERT_TRUE(levelOf(20).saveToFile(file.string()));
+    job = Job::Edit;
     std::ostringstream errors;
     ASSERT_TRUE(openEditFile(file.string(), templateFile.string(), errors));
     beginEditing();
@@ -751,7 +753,7 @@ TEST_F(EditFiles, AVanishedFolderKeepsTheCopyInThePlayersFolder) {
     requestEditorClose();
     EXPECT_TRUE(quitRequested);
     EXPECT_EQ(closeEditor(), 0);
-    editorOpen = false;
+    job = Job::Play;
     quitRequested = false;
 
     // Another level of that name is not offered it.
@@ -760,7 +762,7 @@ TEST_F(EditFiles, AVanishedFolderKeepsTheCopyInThePlayersFolder) {
     file = other;
     openOn(levelOf(20));
     EXPECT_EQ(editQuestion, "");
-    editorOpen = false;
+    job = Job::Play;
 
     fs::create_directory(stick);
     file = stick / "level.png";
@@ -787,7 +789,7 @@ TEST_F(EditFiles, ALevelWithAStrangeNameFindsItsRecoveredCopy) {
     EXPECT_TRUE(samePixels(fileBytes(recovered / name), edited));
     requestEditorClose();
     EXPECT_EQ(closeEditor(), 0);
-    editorOpen = false;
+    job = Job::Play;
     quitRequested = false;
 
     fs::create_directory(stick);
@@ -929,6 +931,7 @@ TEST_F(EditFiles, AFullDiskKeepsTheCopyInThePlayersFolder) {
             mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=200k") != 0) {
             _exit(77);
         }
+        job = Job::Edit;
         std::ostringstream errors;
         if (!levelOf(20).saveToFile(file.string()) ||
             !openEditFile(file.string(), templateFile.string(), errors)) {

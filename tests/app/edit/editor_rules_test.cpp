@@ -81,7 +81,7 @@ class EditorRules : public ::testing::Test {
     void SetUp() override {
         resetWithoutWindow();
         openEditPicture(blueprintFromRows(smallLevel));
-        editorOpen = true;
+        job = Job::Edit;
         resetEditor();
     }
     void TearDown() override { resetWithoutWindow(); }

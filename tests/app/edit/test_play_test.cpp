@@ -66,6 +66,7 @@ GameRun afterSpace(const GameRun& run) {
 
 void openShippedLevelInEditor() {
     resetWithoutWindow();
+    job = Job::Edit;
     std::ostringstream err;
     ASSERT_TRUE(openEditFile(blueprintPath, "level editor/template.png", err)) << err.str();
     resetEditor();

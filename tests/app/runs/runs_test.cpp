@@ -525,7 +525,6 @@ TEST_P(RunLevelLookup, WithNoLevelGivenARunPlaysOnTheFileItNames) {
     for (const char* job : {"--verify", "--replay"}) {
         SCOPED_TRACE(job);
         levelPath = blueprintPath;
-        replayWanted = false;
         const CommandOutcome outcome = runKelvane({job, "runs/run.txt"});
         if (std::string(c.played).empty()) {
             EXPECT_EQ(outcome.code, exitFailed);
@@ -621,10 +620,10 @@ TEST(RunLevel, AReplayOnAChangedLevelPlaysWithANoteBeforeTheWindow) {
     for (const auto& c : cases) {
         writeText(places.work / "run.txt", "level \"" + std::string(c.recordedOn) +
                                                "\"\nchecksum 0123456789abcdef\n0 Space +D\n");
-        replayWanted = false;
         const CommandOutcome outcome = runKelvane({"--replay", "run.txt", level});
         EXPECT_EQ(outcome.code, playTheGame) << outcome.err;
-        EXPECT_TRUE(replayWanted);
+        EXPECT_EQ(outcome.plan.job, Job::Replay);
+        EXPECT_TRUE(outcome.plan.replay.checksumWritten);
         EXPECT_EQ(levelPath, level);
         EXPECT_EQ(outcome.err, c.note);
         EXPECT_EQ(outcome.out, "");
