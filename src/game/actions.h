@@ -21,6 +21,7 @@ struct GameAction {
 // The actions waiting for the next tick, oldest first.
 extern std::vector<GameAction> gameActions;
 
+// Asks for an action: it waits behind those asked before it.
 void queueGameAction(GameAction::Kind kind, int index = -1);
 // Whether an action of this kind waits.
 bool gameActionWaits(GameAction::Kind kind);
