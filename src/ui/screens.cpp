@@ -1,9 +1,10 @@
 // The three screens, line by line, a level set's panel under the title and win screens,
-// and the return-to-menu click action.
+// and the return-to-menu click: decided at once, carried out when the next tick serves it.
 // Every screen sets drawColor before its first rectangle: the play frame changes it too.
 #include "ui/screens.h"
 
 #include "common/state.h"
+#include "game/actions.h"
 #include "game/title_demo.h"
 #include "resources/textures.h"
 #include "ui/demo.h"
@@ -179,11 +180,19 @@ bool handleMouseClick(int x, int y) {
     }
     // A won level of a set is done with: the title screen offers the next one, or after the
     // last the set again from its first.
+    int offered = -1;
     if (levelWon && playingLevelSet()) {
-        setTitleIndex = onLastLevelOfSet() ? 0 : setLevelIndex + 1;
+        offered = onLastLevelOfSet() ? 0 : setLevelIndex + 1;
+    }
+    queueGameAction(GameAction::ReturnToMenu, offered);
+    return true;
+}
+
+void returnToMenu(int offered) {
+    if (offered >= 0) {
+        setTitleIndex = offered;
     }
     resetDemo();
     paused = false;
     onTitleScreen = true;
-    return true;
 }

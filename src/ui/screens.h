@@ -15,6 +15,10 @@ void drawPauseScreen();
 bool isOverHereLink(int x, int y);
 // The click action, decided on the main thread for a button held at a mouse poll, with the
 // pointer at (x, y) where that poll saw it; whether it acted (a click on "Back to Menu" or
-// the win screen's link). Leaving a won level of a set moves the title screen's level on to
-// the next (the first after the last).
+// the win screen's link). An acting click queues the return to the menu (game/actions.h):
+// nothing changes until the next tick serves it. Leaving a won level of a set offers the
+// next level on the title screen (the first after the last).
 bool handleMouseClick(int x, int y);
+// The return to the menu, served: the title screen with the demo from its start, offering
+// the set's level `offered` (-1 keeps the level it offered).
+void returnToMenu(int offered);

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/level_set_jobs.h"
 #include "app/loop/headless.h"
+#include "app/loop/served_actions.h"
 #include "app/loop/start.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/level_loader.h"
@@ -320,10 +321,12 @@ class SetPlay : public ::testing::Test {
     }
 
     // Space pressed and let go; a level of the set it asks for is read on the loader's
-    // thread and put in place as the window's loop does, before the next tick.
+    // thread once the action is served, and put in place as the window's loop does, before
+    // the next tick.
     void tapSpace() {
         pressKey(Key::Space);
         releaseKey(Key::Space);
+        serveGameActions();
         while (setLevelMoving() && !levelLoadFinished()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -343,6 +346,7 @@ class SetPlay : public ::testing::Test {
 
     void clickReturnLine() {
         ASSERT_TRUE(handleMouseClick(600, 440));
+        serveGameActions();
         ASSERT_TRUE(onTitleScreen);
     }
 
@@ -470,6 +474,7 @@ TEST_F(SetPlay, BackToMenuWithoutAWinKeepsTheLevel) {
     tapSpace();
     paused = true;
     ASSERT_TRUE(handleMouseClick(200, 80));
+    serveGameActions();
     EXPECT_EQ(setTitleIndex, 1);
     tapSpace();
     expectPlaying(1, goalLeft);
@@ -503,6 +508,7 @@ TEST_F(SetPlay, ASaveReloadsTheLevelInPlay) {
         for (int i = 0; i < 200; ++i) {
             fakeNowMs += 10;
             reloadChangedLevel();
+            serveGameActions();
             while (levelLoadUnderway() && !levelLoadFinished()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

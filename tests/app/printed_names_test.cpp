@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/edit/edit_session.h"
 #include "app/level_set_jobs.h"
+#include "app/loop/served_actions.h"
 #include "app/platform/data_folders.h"
 #include "app/platform/level_loader.h"
 #include "app/platform/reload.h"
@@ -273,6 +274,7 @@ TEST_F(PrintedNames, TheWindowAndTheStartShowTheNameEscaped) {
     for (int i = 0; i < 200 && noticeText.empty(); ++i) {
         fakeNowMs += 10;
         reloadChangedLevel();
+        serveGameActions();
         while (levelLoadUnderway() && !levelLoadFinished()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -1,6 +1,7 @@
 // The title screen's scripted demo: the length of each step, the pauses at the turning
 // points, and the calls in which two steps draw together, both as the list handed to the
 // drawer and as pixels in the real window.
+#include "app/loop/served_actions.h"
 #include "common/state.h"
 #include "game/title_demo.h"
 #include "player/player.h"
@@ -381,6 +382,7 @@ TEST(DemoAfterPlay, BackToTheMenuWhileDamagedShowsTheDemoOpaque) {
     // Pause, then "Back to Menu", as the main loop decides a click held there.
     paused = true;
     handleMouseClick(200, 80);
+    serveGameActions();
     ASSERT_TRUE(onTitleScreen);
 
     recordDrawing();

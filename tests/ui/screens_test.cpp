@@ -1,6 +1,7 @@
 // The title, pause and win screens, both as the pieces handed to the drawer and as they
 // land in the real window, their hover highlights, and the click action that leads back
 // to the title screen.
+#include "app/loop/served_actions.h"
 #include "common/state.h"
 #include "game/title_demo.h"
 #include "resources/textures.h"
@@ -506,6 +507,9 @@ TEST_P(Click, ReturnsToTitleOnlyFromAShownButton) {
     demoWaitStart = 4321;
 
     EXPECT_EQ(handleMouseClick(c.pointerX, c.pointerY), c.toTitle);
+    EXPECT_EQ(onTitleScreen, c.titleScreen) << "the return waits for the next tick";
+    EXPECT_EQ(paused, c.paused) << "the return waits for the next tick";
+    serveGameActions();
 
     EXPECT_EQ(levelWon, c.won) << "the click never touches the win flag";
     if (c.toTitle) {

@@ -10,6 +10,7 @@
 #include "app/platform/window.h"
 #include "app/platform/x_errors.h"
 #include "common/state.h"
+#include "game/actions.h"
 #include "resources/image_file.h"
 #include "resources/shown_text.h"
 #include "ui/edit/close_question.h"
@@ -269,6 +270,7 @@ bool beginTestPlay(bool fromColumn, int column) {
 
 void endTestPlay(const std::string& why) {
     testPlaying = false;
+    forgetGameActions();
     paused = false;
     onTitleScreen = true;
     moveLeftHeld = moveRightHeld = jumpHeld = fallFastHeld = actionRequested = false;
@@ -423,7 +425,8 @@ void serveEditor() {
             endTestPlay("Back from test-play");
         } else if (levelWon) {
             endTestPlay("Test-play reached the goal");
-        } else if (onTitleScreen) {
+        } else if (onTitleScreen || gameActionWaits(GameAction::ReturnToMenu)) {
+            // "Back to Menu" hands the window back before a tick shows the title screen.
             endTestPlay("Back from test-play");
         }
     } else if (request == PlayFromStart || request == PlayFromColumn) {

@@ -1,10 +1,11 @@
 // The key rules, the focus rule and the lost pad's pause: the only code that turns what
-// came in from outside into the screen and input flags.
+// came in from outside into the screen and input flags, and the keys' game actions.
 #include "app/input/key_rules.h"
 
 #include "app/platform/level_switch.h"
 #include "common/input.h"
 #include "common/state.h"
+#include "game/actions.h"
 #include "player/player.h"
 #include "world/level_set.h"
 #include "world/play.h"
@@ -44,12 +45,13 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
         }
         if (down(sf::Keyboard::Space)) {
             if (onTitleScreen) {
-                // Another level of the set, or one that could not be read, is read first:
-                // play begins once it is in place (serveSetLevelMove), never on no level.
+                // Another level of the set, or one that could not be read, is read first,
+                // once the next tick serves the action: play begins once it is in place
+                // (serveSetLevelMove), never on no level.
                 if (playingLevelSet() &&
                     (setTitleIndex != setLevelIndex || setUnreadIndex == setLevelIndex)) {
                     if (!setLevelMoving()) {
-                        openSetLevel(setTitleIndex);
+                        queueGameAction(GameAction::PlaySetLevel, setTitleIndex);
                     }
                 } else if (!setLevelMoving()) {
                     onTitleScreen = false;
@@ -62,7 +64,7 @@ void handleKeyPressed(sf::Keyboard::Key pressed, const std::vector<sf::Keyboard:
                 // In a set the win screen's Space goes on; after the last level there is
                 // nowhere to go, and a crate is no use on a won level.
                 if (!onLastLevelOfSet() && !setLevelMoving()) {
-                    openSetLevel(setLevelIndex + 1);
+                    queueGameAction(GameAction::NextSetLevel, setLevelIndex + 1);
                 }
             } else {
                 actionRequested = true;

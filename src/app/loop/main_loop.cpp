@@ -204,8 +204,8 @@ void runMainLoop() {
             }
             if (!quitRequested) {
                 // A click the mouse thread saw since the last pass is decided here, between
-                // two ticks, before this pass's focus and level moves; a close among the
-                // events above leaves it unserved.
+                // two ticks, before this pass's focus and level moves (what it asks for waits
+                // for the next tick); a close among the events above leaves it unserved.
                 serveHeldClick();
                 // A run played stands in for the viewer's focus, and holds to the level it
                 // began on; one recorded only hears of a save.

@@ -17,6 +17,7 @@
 #include "app/runs/progress.h"
 #include "common/input.h"
 #include "common/state.h"
+#include "game/actions.h"
 #include "game/notices.h"
 #include "player/player.h"
 #include "resources/textures.h"
@@ -36,6 +37,7 @@ static void resetScreens() {
     lastPauseToggleMs = 0;
     resetScheduler();
     inputTape.clear();
+    forgetGameActions();
     ticksRun = 0;
     leftPressLatched = false;
     mouseState.leftDown = mouseState.rightDown = mouseState.buttonLatched = false;

@@ -3,8 +3,9 @@
 // holds the set where it is, with the reason on the screen.
 #pragma once
 
-// Starts reading the set's level at `index` for play: a reload being read is dropped, and
-// the screen the player is on stays until serveSetLevelMove finds the read finished.
+// Starts reading the set's level at `index` for play, as the served action of Space on a
+// set's title or win screen: a reload being read is dropped, and the screen the player is on
+// stays until serveSetLevelMove finds the read finished.
 void openSetLevel(int index);
 // Whether a level of the set is being read for play.
 bool setLevelMoving();

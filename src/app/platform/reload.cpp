@@ -1,6 +1,7 @@
 // Reload on save: a stat of the file every quarter second, compared with its stamp when it
-// was last read, and the changed file read on the loader's thread. The clock is the devices',
-// so a test plays the timing with the scripted one.
+// was last read, and the changed file read on the loader's thread once the next tick serves
+// the reload the watch asked for. The clock is the devices', so a test plays the timing with
+// the scripted one.
 #include "app/platform/reload.h"
 
 #include "app/input/devices.h"
@@ -8,6 +9,7 @@
 #include "app/platform/level_loader.h"
 #include "app/platform/level_switch.h"
 #include "common/state.h"
+#include "game/actions.h"
 #include "game/notices.h"
 #include "player/player.h"
 #include "resources/shown_text.h"
@@ -49,8 +51,9 @@ static void switchToLoadedLevel() {
 }
 
 void reloadChangedLevel() {
-    // The loader is reading the set's next level: the old file is of no use now.
-    if (setLevelMoving()) {
+    // The loader is reading the set's next level: the old file is of no use now. A reload
+    // already asked for waits for the next tick.
+    if (setLevelMoving() || gameActionWaits(GameAction::ReloadLevel)) {
         return;
     }
     // The old level plays on while the new one is read; the file is not looked at meanwhile,
@@ -91,5 +94,12 @@ void reloadChangedLevel() {
         showNotice(name + " was saved: not reloaded while a run is recorded");
         return;
     }
-    beginLevelLoad(levelPath);
+    queueGameAction(GameAction::ReloadLevel);
+}
+
+void beginReload() {
+    // A set's level asked for in the same gap between ticks, served first, has the loader.
+    if (!levelLoadUnderway()) {
+        beginLevelLoad(levelPath);
+    }
 }

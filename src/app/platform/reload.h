@@ -20,10 +20,14 @@ extern bool levelChangeSeen;
 extern FileStamp changedStamp;
 extern std::int32_t changedSinceMs;
 
-// One glance from the main loop: cheap unless a look is due. A settled change is read on the
-// loader's thread while the old level plays on; at the first glance after the read has
-// finished, a readable file replaces the level (and, in play, starts it over at the new
-// start, keeping a pause), an unreadable one keeps it, says why once, and is tried again when
-// it next changes. While a run is recorded a settled change is only said. Each outcome also
-// shows a notice in the window.
+// One glance from the main loop: cheap unless a look is due. A settled change queues a
+// reload (game/actions.h); once the next tick serves it, the file is read on the loader's
+// thread while the old level plays on; at the first glance after the read has finished, a
+// readable file replaces the level (and, in play, starts it over at the new start, keeping a
+// pause), an unreadable one keeps it, says why once, and is tried again when it next changes.
+// While a run is recorded a settled change is only said. Each outcome also shows a notice in
+// the window.
 void reloadChangedLevel();
+// The reload served: the level's file read on the loader's thread, unless the loader is
+// already reading (a set's level asked for before it).
+void beginReload();

@@ -1,7 +1,9 @@
-// The runs on each side of a tick, and the one tick between them that every slot runs.
+// The runs on each side of a tick, and the one tick between them that every slot runs,
+// with the game's actions served just before it.
 #include "app/runs/around_tick.h"
 
 #include "app/input/door.h"
+#include "app/loop/served_actions.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
 #include "app/runs/recorder.h"
@@ -35,7 +37,11 @@ void afterTick() {
 }
 
 void runOneTick() {
+    // What was asked since the last tick is served before a played run's items go in, as
+    // they came after it; what those items ask is served before the tick, as a live key's is.
+    serveGameActions();
     beforeTick();
+    serveGameActions();
     runFrame();
     afterTick();
 }

@@ -4,5 +4,5 @@
 
 void beforeTick();
 void afterTick();
-// One tick of the game between the two.
+// One tick of the game between the two, the game's waiting actions served first.
 void runOneTick();

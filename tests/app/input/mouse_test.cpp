@@ -3,10 +3,12 @@
 #include "app/input/door.h"
 #include "app/input/mouse_thread.h"
 #include "app/loop/main_loop.h"
+#include "app/loop/served_actions.h"
 #include "app/runs/playback.h"
 #include "app/runs/progress.h"
 #include "app/runs/run_file.h"
 #include "common/state.h"
+#include "game/actions.h"
 #include "game/title_demo.h"
 #include "support/harness.h"
 #include "ui/demo.h"
@@ -75,6 +77,7 @@ TEST_P(MousePoll, RecordsPrintsAndClicks) {
         EXPECT_EQ(onTitleScreen, titleBefore);
         EXPECT_EQ(paused, pausedBefore);
         serveHeldClick();
+        serveGameActions(); // as the next tick does
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
     EXPECT_EQ(mouseState.x, c.x);
@@ -286,12 +289,15 @@ TEST(HeldClick, PollsBetweenTwoPassesLeaveTheFirstClick) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mouse: 200\t80\n");
     ASSERT_TRUE(paused);
     serveHeldClick();
+    EXPECT_TRUE(paused) << "the return waits for the next tick";
+    serveGameActions();
     EXPECT_TRUE(onTitleScreen);
 
     // Nothing waits now: a pass with no poll between acts on nothing.
     onTitleScreen = false;
     paused = true;
     serveHeldClick();
+    serveGameActions();
     EXPECT_TRUE(paused);
     EXPECT_FALSE(onTitleScreen);
 }
@@ -311,6 +317,7 @@ TEST(HeldClick, ClosingOrAFreshStartForgetsIt) {
     holdOnBackToMenu();
     stopMouseThread(); // as the main loop does before the window closes
     serveHeldClick();
+    serveGameActions();
     EXPECT_TRUE(paused) << "a click acted after the close";
 
     resetHarness();
@@ -319,6 +326,7 @@ TEST(HeldClick, ClosingOrAFreshStartForgetsIt) {
     onTitleScreen = false;
     paused = true;
     serveHeldClick();
+    serveGameActions();
     EXPECT_TRUE(paused) << "a click acted after a fresh start";
     testing::internal::GetCapturedStdout();
 }
@@ -368,6 +376,10 @@ TEST(MouseThread, HeldClickOnBackToMenuActsWhenAPassServesIt) {
     while (!returned && steady_clock::now() < deadline) {
         {
             serveHeldClick();
+            if (gameActionWaits(GameAction::ReturnToMenu)) {
+                EXPECT_TRUE(paused) << "the return waits for the next tick";
+                serveGameActions();
+            }
             if (onTitleScreen) {
                 returned = true;
                 EXPECT_FALSE(paused);

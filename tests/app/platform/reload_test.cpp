@@ -2,6 +2,7 @@
 // within a second, a file still being written is left alone, play starts over on the new
 // level, the title screen stays as it is, and an unreadable save keeps the level in play.
 #include "app/input/door.h"
+#include "app/loop/served_actions.h"
 #include "app/platform/level_loader.h"
 #include "app/platform/reload.h"
 #include "common/state.h"
@@ -84,15 +85,17 @@ class Reload : public ::testing::Test {
         levelChangeSeen = false;
     }
 
-    // Runs the main loop's glance every 10 ms of the clock for `ms`; returns when the level
-    // on the file's bottom floor row first became B's, or -1. A read the glance began on the
-    // loader's thread is let finish in real time before the scripted clock moves on, so it is
-    // taken at the next glance.
+    // Runs the main loop's glance every 10 ms of the clock for `ms`, each followed by the
+    // tick's serving of the reload it asked for; returns when the level on the file's bottom
+    // floor row first became B's, or -1. A read the served reload began on the loader's thread
+    // is let finish in real time before the scripted clock moves on, so it is taken at the
+    // next glance.
     std::int32_t glanceFor(std::int32_t ms) {
         std::int32_t readAt = -1;
         for (const std::int32_t end = fakeNowMs + ms; fakeNowMs < end;) {
             fakeNowMs += 10;
             reloadChangedLevel();
+            serveGameActions();
             while (levelLoadUnderway() && !levelLoadFinished()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
@@ -147,6 +150,7 @@ TEST_F(Reload, TheOldLevelPlaysOnWhileTheNewOneIsRead) {
     for (int i = 0; i < 100 && !levelLoadUnderway(); ++i) {
         fakeNowMs += 10;
         reloadChangedLevel();
+        serveGameActions();
     }
     ASSERT_TRUE(levelLoadUnderway());
     while (!levelLoadFinished()) {
