@@ -26,6 +26,7 @@ bool pickUpBlock(int px, int py) {
         const std::size_t found = firstBlockContaining(probe, scrollX, RestingBlocks, skipNone);
         if (found < blocks.size()) {
             blocks[found].carried = true;
+            noteBlockMoved(found, std::floor(blocks[found].x / tileSize));
             return true;
         }
     }
@@ -35,16 +36,19 @@ bool pickUpBlock(int px, int py) {
 void placeCarriedBlock(int px, int py) {
     const double c = double(px - scrollX) / 30;
     const int gx = static_cast<int>(player.facingRight ? std::ceil(c) * 30 : std::floor(c) * 30);
-    for (Block& block : blocks) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Block& block = blocks[i];
         if (block.carried) {
+            const double oldColumn = std::floor(block.x / tileSize);
             block.carried = false;
             block.x = gx;
             block.y = py;
             block.velocityY = blockLiftVelocity;
             block.fallAcceleration = blockStartAcceleration;
+            moveBlockInIndex(i, oldColumn);
+            noteBlockMoved(i, oldColumn);
         }
     }
-    indexBlocks();
 }
 
 void handlePlayerAction() {

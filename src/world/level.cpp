@@ -3,6 +3,7 @@
 // (level_check.h), which feeds every pixel here in one pass.
 #include "world/level.h"
 
+#include "world/ball_tracks.h"
 #include "world/play_state.h"
 
 #include <algorithm>
@@ -106,6 +107,8 @@ void useLevelRecords(LevelRecords& records) {
     }
     // The old level's records go with the records now.
     records = LevelRecords();
+    playState.ballClock = 0;
+    indexSpikeBalls();
     indexBlocks();
 }
 
@@ -116,6 +119,11 @@ void clearLevel() {
     spikeBalls.clear();
     wallGrid.clear();
     blockIndex.clear();
+    indexSpikeBalls();
+}
+
+static bool placeBefore(const BlockPlace& a, const BlockPlace& b) {
+    return a.column < b.column || (a.column == b.column && a.index < b.index);
 }
 
 void indexBlocks() {
@@ -123,7 +131,20 @@ void indexBlocks() {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         blockIndex.push_back(BlockPlace{std::floor(blocks[i].x / tileSize), i});
     }
-    std::sort(blockIndex.begin(), blockIndex.end(), [](const BlockPlace& a, const BlockPlace& b) {
-        return a.column < b.column || (a.column == b.column && a.index < b.index);
-    });
+    std::sort(blockIndex.begin(), blockIndex.end(), placeBefore);
+    playState.allBlocksWake = true;
+    playState.allBallsRebind = true;
+}
+
+void moveBlockInIndex(std::size_t index, double oldColumn) {
+    const auto old = std::lower_bound(blockIndex.begin(), blockIndex.end(),
+                                      BlockPlace{oldColumn, index}, placeBefore);
+    if (old == blockIndex.end() || old->index != index) {
+        indexBlocks(); // not where it was said to be: the whole index is made again
+        return;
+    }
+    blockIndex.erase(old);
+    const BlockPlace place{std::floor(blocks[index].x / tileSize), index};
+    blockIndex.insert(std::lower_bound(blockIndex.begin(), blockIndex.end(), place, placeBefore),
+                      place);
 }

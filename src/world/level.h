@@ -57,6 +57,9 @@ struct SpikeBall {
     int minX = 0;         // level x of the track's first tile
     int maxX = 0;         // level x of the track's last tile
     double velocityX = 0; // pixels per tick, the sign is the direction
+    // The ball clock (PlayState::ballClock) at which x and velocityX were last brought up to
+    // date: a ball far from the view and from every crate is left to its round trip.
+    long long settledAt = 0;
 };
 
 // Solid squares, in blueprint scan order.
@@ -137,6 +140,9 @@ void useLevelRecords(LevelRecords& records);
 
 // Empties the lists, the wall grid and the block index.
 void clearLevel();
-// Rebuilds blockIndex from the blocks' x. Whatever adds or removes a block or moves one
-// sideways calls it; falls change only y, which the index leaves to the lookups.
+// Rebuilds blockIndex from the blocks' x, and has every crate and every ball's crates looked
+// at afresh in the next tick. Whatever adds or removes blocks or sets them out anew calls it;
+// falls change only y, which the index leaves to the lookups.
 void indexBlocks();
+// Moves one block's entry in blockIndex after its x changed from a place in oldColumn.
+void moveBlockInIndex(std::size_t index, double oldColumn);

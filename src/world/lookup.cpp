@@ -48,15 +48,27 @@ static bool counts(const Block& block, BlockFilter filter) {
     return filter == UncarriedBlocks ? !block.carried : block.velocityY == blockRestVelocity;
 }
 
+static std::vector<BlockPlace>::const_iterator firstPlaceFrom(double column) {
+    return std::lower_bound(blockIndex.begin(), blockIndex.end(), column,
+                            [](const BlockPlace& place, double key) { return place.column < key; });
+}
+
+void blocksInColumns(double first, double last, std::vector<std::size_t>& out) {
+    for (auto place = firstPlaceFrom(first); place != blockIndex.end() && place->column <= last;
+         ++place) {
+        if (place->index < blocks.size()) {
+            out.push_back(place->index);
+        }
+    }
+}
+
 std::size_t firstBlockContaining(sf::Vector2f point, int shiftX, BlockFilter filter,
                                  std::size_t skip) {
     // Only a block whose left edge lies in the probe's column or the one before can hold
     // it (one off the grid reaches into the next column); one more each side absorbs
     // any rounding. A stale index (blocks removed) skips indices beyond the list.
     const double column = std::floor((double(point.x) - shiftX) / tileSize);
-    const auto first =
-        std::lower_bound(blockIndex.begin(), blockIndex.end(), column - 2,
-                         [](const BlockPlace& place, double key) { return place.column < key; });
+    const auto first = firstPlaceFrom(column - 2);
     std::size_t found = blocks.size();
     for (auto place = first; place != blockIndex.end() && place->column <= column + 1; ++place) {
         const std::size_t i = place->index;

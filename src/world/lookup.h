@@ -5,6 +5,7 @@
 
 #include <SFML/System/Vector2.hpp>
 #include <cstddef>
+#include <vector>
 
 // Which blocks a block lookup counts.
 enum BlockFilter {
@@ -23,3 +24,6 @@ bool wallContains(sf::Vector2f point, int shiftX);
 // shiftX pixels right contains point; blocks.size() when there is none.
 std::size_t firstBlockContaining(sf::Vector2f point, int shiftX, BlockFilter filter,
                                  std::size_t skip);
+// Appends to `out` the index of every block whose index column lies in first to last,
+// carried or not, in column order.
+void blocksInColumns(double first, double last, std::vector<std::size_t>& out);

@@ -6,12 +6,17 @@
 #include "common/state.h"
 #include "player/damage.h"
 #include "resources/textures.h"
+#include "world/ball_tracks.h"
 #include "world/blocks.h"
 #include "world/level.h"
 #include "world/level_file.h"
+#include "world/lookup.h"
 #include "world/play_events.h"
 #include "world/play_state.h"
 #include "world/spikeballs.h"
+
+#include <algorithm>
+#include <vector>
 
 void loadWorldTextures() {
     loadTexture("background", assetPath("background.png"));
@@ -41,9 +46,11 @@ void resetLevel() {
         block.fallAcceleration = blockStartAcceleration;
         block.carried = false;
     }
+    playState.ballClock = 0;
     for (SpikeBall& ball : spikeBalls) {
         ball.x = ball.minX;
         ball.velocityX = spikeBallSpeed;
+        ball.settledAt = 0;
     }
     indexBlocks();
 }
@@ -86,15 +93,43 @@ void settleDamage(bool viewMoves) {
     }
 }
 
+// The balls and crates in or next to the view, in list order: nothing else can show.
+static std::vector<std::size_t> shownBalls;
+static std::vector<std::size_t> shownCrates;
+
+static void gatherShown() {
+    shownBalls.clear();
+    shownCrates.clear();
+    if (!cullOffscreen) {
+        for (std::size_t i = 0; i < spikeBalls.size(); ++i) {
+            shownBalls.push_back(i);
+        }
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            shownCrates.push_back(i);
+        }
+        return;
+    }
+    long first = 0;
+    long last = 0;
+    nearColumns(first, last);
+    ballsReaching(first, last, 0, levelRows - 1, shownBalls);
+    blocksInColumns(double(first), double(last), shownCrates);
+    std::sort(shownBalls.begin(), shownBalls.end());
+    std::sort(shownCrates.begin(), shownCrates.end());
+}
+
 void noteShownWorld() {
+    gatherShown();
     frameRecord.ballsShown.clear();
-    for (const SpikeBall& ball : spikeBalls) {
+    for (std::size_t i : shownBalls) {
+        const SpikeBall ball = spikeBallNow(i);
         if (tileShows(scrollX + ball.x)) {
             frameRecord.ballsShown.push_back(ShownPlace{scrollX + ball.x, ball.y});
         }
     }
     frameRecord.cratesShown.clear();
-    for (const Block& block : blocks) {
+    for (std::size_t i : shownCrates) {
+        const Block& block = blocks[i];
         if (!block.carried && tileShows(scrollX + block.x)) {
             frameRecord.cratesShown.push_back(ShownPlace{scrollX + block.x, block.y});
         }

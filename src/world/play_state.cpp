@@ -3,6 +3,9 @@
 #include "world/play_state.h"
 
 #include "common/state.h"
+#include "world/ball_tracks.h"
+
+#include <cmath>
 
 PlayState playState;
 
@@ -44,6 +47,21 @@ static bool same(const Block& a, const Block& b) {
 static bool same(const SpikeBall& a, const SpikeBall& b) {
     return a.x == b.x && a.y == b.y && a.minX == b.minX && a.maxX == b.maxX &&
            a.velocityX == b.velocityX;
+}
+
+static bool sameBalls(const PlayState& a, const PlayState& b) {
+    if (a.spikeBalls.size() != b.spikeBalls.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.spikeBalls.size(); ++i) {
+        const SpikeBall& ballA = a.spikeBalls[i];
+        const SpikeBall& ballB = b.spikeBalls[i];
+        if (!same(freeBallAfter(ballA, a.ballClock - ballA.settledAt),
+                  freeBallAfter(ballB, b.ballClock - ballB.settledAt))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 static bool same(const BlockPlace& a, const BlockPlace& b) {
@@ -98,17 +116,17 @@ bool samePlayState(const PlayState& a, const PlayState& b) {
         }
     }
     return same(a.player, b.player) && same(a.blocks, b.blocks) &&
-           same(a.blockIndex, b.blockIndex) && same(a.spikeBalls, b.spikeBalls) &&
-           a.scrollX == b.scrollX && a.onTitleScreen == b.onTitleScreen && a.paused == b.paused &&
-           a.levelWon == b.levelWon && a.moveLeftHeld == b.moveLeftHeld &&
-           a.moveRightHeld == b.moveRightHeld && a.jumpHeld == b.jumpHeld &&
-           a.fallFastHeld == b.fallFastHeld && a.actionRequested == b.actionRequested &&
-           a.damageCountdown == b.damageCountdown && a.scrollReturned == b.scrollReturned &&
-           a.scrollReturnSpeed == b.scrollReturnSpeed && a.demoState == b.demoState &&
-           a.demoX == b.demoX && a.demoY == b.demoY && a.demoWaiting == b.demoWaiting &&
-           a.demoWaitStart == b.demoWaitStart && a.attemptTicks == b.attemptTicks &&
-           a.playDamages == b.playDamages && a.damagedLastTick == b.damagedLastTick &&
-           a.wonLastTick == b.wonLastTick && same(a.frame, b.frame);
+           same(a.blockIndex, b.blockIndex) && sameBalls(a, b) && a.scrollX == b.scrollX &&
+           a.onTitleScreen == b.onTitleScreen && a.paused == b.paused && a.levelWon == b.levelWon &&
+           a.moveLeftHeld == b.moveLeftHeld && a.moveRightHeld == b.moveRightHeld &&
+           a.jumpHeld == b.jumpHeld && a.fallFastHeld == b.fallFastHeld &&
+           a.actionRequested == b.actionRequested && a.damageCountdown == b.damageCountdown &&
+           a.scrollReturned == b.scrollReturned && a.scrollReturnSpeed == b.scrollReturnSpeed &&
+           a.demoState == b.demoState && a.demoX == b.demoX && a.demoY == b.demoY &&
+           a.demoWaiting == b.demoWaiting && a.demoWaitStart == b.demoWaitStart &&
+           a.attemptTicks == b.attemptTicks && a.playDamages == b.playDamages &&
+           a.damagedLastTick == b.damagedLastTick && a.wonLastTick == b.wonLastTick &&
+           same(a.frame, b.frame);
 }
 
 void startPlayClock() {
@@ -129,6 +147,11 @@ void countPlayTick() {
     if (!paused && !levelWon) {
         ++playTicks;
     }
+}
+
+void nearColumns(long& first, long& last) {
+    first = long(std::floor(double(-scrollX) / tileSize)) - 2;
+    last = long(std::floor(double(windowWidth - scrollX) / tileSize)) + 2;
 }
 
 bool tileShows(double screenX) {

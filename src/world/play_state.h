@@ -84,6 +84,21 @@ struct PlayState {
     std::vector<SpikeBall> spikeBalls;
     int scrollX = 0;
 
+    // Moving ticks of the balls since they were last set out (a restart or a load): a ball
+    // far from the view and from every crate is brought up to date only when looked at.
+    long long ballClock = 0;
+    // Balls with a crate within a column of their track, sorted: these take the step every
+    // tick wherever they are, as the crate may turn them.
+    std::vector<std::size_t> boundBalls;
+    // Crates to step in the next tick besides the ones near the view, sorted: falling ones,
+    // and resting ones whose column changed. A resting crate left out would find its support.
+    std::vector<std::size_t> wakingBlocks;
+    // Columns in which a crate moved, came or went since the balls last looked.
+    std::vector<double> changedColumns;
+    // Every crate to step, and every ball's crates to look at, in the next tick.
+    bool allBlocksWake = true;
+    bool allBallsRebind = true;
+
     bool onTitleScreen = true;
     bool paused = false;
     bool levelWon = false;
@@ -116,7 +131,9 @@ struct PlayState {
     FrameRecord frame;
 };
 
-// Whether two play states hold the same values, field by field (padding differs).
+// Whether two play states hold the same values, field by field (padding differs); balls are
+// compared where they are, however long ago each was brought up to date, and what the
+// tick keeps only to save work (bound balls, waking crates) is left out.
 bool samePlayState(const PlayState& a, const PlayState& b);
 
 // The one play state of the game.
@@ -166,3 +183,6 @@ void countPlayTick();
 
 // Whether a 30 pixel wide tile with its left edge at screen x is to be drawn.
 bool tileShows(double screenX);
+// The level columns near the view: the ones it shows, and two more each side. Crates and
+// balls there take their step every tick, whatever else is known of them.
+void nearColumns(long& first, long& last);

@@ -8,6 +8,7 @@
 #include "support/harness.h"
 #include "ui/draw.h"
 #include "ui/play_draw.h"
+#include "world/ball_tracks.h"
 #include "world/level.h"
 #include "world/play.h"
 #include "world/play_state.h"
@@ -294,7 +295,10 @@ TEST_P(PlayGoal, TouchWinsOnlyWhileUndamaged) {
     damageCountdown = c.countdown;
     scrollReturnSpeed = 6;
     if (c.ballOnGoal) {
-        spikeBalls[0].x = 450; // just above the goal tile, far past its track: it only turns
+        // A one-tile track just above the goal tile: the ball only turns there.
+        SpikeBall& ball = spikeBalls[0];
+        ball.x = ball.minX = ball.maxX = 450;
+        indexSpikeBalls();
     }
     player.x = c.botX;
     player.y = c.botY;

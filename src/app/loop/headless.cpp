@@ -10,6 +10,7 @@
 #include "ui/frame.h"
 #include "world/level.h"
 #include "world/play_state.h"
+#include "world/spikeballs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,8 @@ std::string describeBotState(int tick) {
     // The closest ball whose row the bot's two rows cover, by horizontal gap between boxes.
     double nearestGap = 1e9;
     double nearestX = 0;
-    for (const SpikeBall& ball : spikeBalls) {
+    for (std::size_t i = 0; i < spikeBalls.size(); ++i) {
+        const SpikeBall ball = spikeBallNow(i);
         if (ball.y + 30 <= player.y || ball.y >= player.y + 60) {
             continue;
         }

@@ -11,6 +11,7 @@
 #include "app/runs/progress.h"
 #include "ui/replay_controls.h"
 #include "world/level.h"
+#include "world/spikeballs.h"
 
 #include <algorithm>
 #include <vector>
@@ -29,7 +30,7 @@ void beginReplay(const GameRun& run) {
     goOnWithJump = goOnWithReplayJump;
     replaySlot = runReplaySlot;
     blocksAtStart = blocks;
-    ballsAtStart = spikeBalls;
+    ballsAtStart = spikeBallsNow();
     slotsWaited = 0;
     jumpTarget = -1;
     startPlayback(run, true);

@@ -27,6 +27,7 @@
 #include "world/play.h"
 #include "world/play_events.h"
 #include "world/play_state.h"
+#include "world/spikeballs.h"
 
 // The play state as a new game has it (the title screen, the demo at its start, no level's
 // crates or balls yet), and everything around it that a tick reads: the input's and the
@@ -112,7 +113,7 @@ void startOver(const std::vector<Block>& blocksAtStart,
     // The walls and goals never move in play; the crates and balls go back as they were.
     scrollX = startScrollX;
     blocks = blocksAtStart;
-    spikeBalls = ballsAtStart;
+    putSpikeBalls(ballsAtStart);
     indexBlocks();
     resetPlayer();
 }
