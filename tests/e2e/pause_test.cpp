@@ -1,5 +1,6 @@
 // Pausing as a player does it: Escape, its 500 ms guard against a second press, Escape
-// again to resume, and another window taking the focus.
+// again to resume, and another window taking the focus; a paused picture that stands still
+// costs the window no update.
 #include "scenario.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,42 @@ TEST_F(Pause, EscapeResumesOnceTheGuardIsOverAndFocusLossPauses) {
     ASSERT_TRUE(game.focusElsewhere());
     EXPECT_TRUE(
         game.waitForScreen("the pause screen after the focus went elsewhere", pauseScreen(art)));
+}
+
+// Nothing moves on the pause screen, so the window hears of no new picture until the pointer
+// lights "Back to Menu", another window that hid it goes, or play resumes.
+TEST_F(Pause, APausedGameDrawsNothingNewUntilItsPictureChanges) {
+    ASSERT_NO_FATAL_FAILURE(launch(roomLevel()));
+    ASSERT_NO_FATAL_FAILURE(startPlay());
+    ASSERT_TRUE(game.movePointer(600, 620));
+    ASSERT_NO_FATAL_FAILURE(pauseWithEscape());
+    const auto pauseSeen = Clock::now();
+    // The pointer's last poll and the pause's own picture are in by now.
+    std::this_thread::sleep_for(Millis(300));
+
+    ASSERT_TRUE(game.watchUpdates());
+    std::this_thread::sleep_for(Millis(1500));
+    EXPECT_EQ(game.updatesSeen(), 0) << "the unchanged pause screen was displayed again";
+
+    ASSERT_TRUE(game.movePointer(235, 83));
+    ASSERT_TRUE(game.waitForScreen(
+        "\"Back to Menu\" turned green under the pointer",
+        colourShown(textGreen, {163, 72, 147, 24}, 10, "green text in the button")));
+    EXPECT_GT(game.updatesSeen(), 0);
+
+    ASSERT_TRUE(game.watchUpdates());
+    std::this_thread::sleep_for(Millis(1000));
+    EXPECT_EQ(game.updatesSeen(), 0) << "the lit button's picture was displayed again";
+
+    // The X server keeps nothing of what the other window hid: only the game can draw it.
+    ASSERT_TRUE(game.coverAndUncover());
+    EXPECT_TRUE(game.waitForScreen("the pause screen once uncovered", pauseScreen(art)));
+    EXPECT_GT(game.updatesSeen(), 0);
+
+    ASSERT_TRUE(game.watchUpdates());
+    std::this_thread::sleep_for(Millis(std::max(0L, 600 - msSince(pauseSeen))));
+    ASSERT_TRUE(game.pressUntil("Escape", "the play field again", playField(art)));
+    EXPECT_GT(game.updatesSeen(), 0);
 }
 
 } // namespace
