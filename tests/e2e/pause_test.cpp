@@ -14,7 +14,24 @@ long msSince(Clock::time_point then) {
     return static_cast<long>(std::chrono::duration_cast<Millis>(Clock::now() - then).count());
 }
 
-class Pause : public GameScenario {};
+class Pause : public GameScenario {
+  protected:
+    // Waits until the window has had no update for `quiet`; false if it never has within
+    // `timeout`.
+    bool stillFor(Millis quiet, Millis timeout) {
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end) {
+            if (!game.watchUpdates()) {
+                return false;
+            }
+            std::this_thread::sleep_for(quiet);
+            if (game.updatesSeen() == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
 
 // A second press right after the toggle is ignored. Whether that was tested depends on
 // how fast this machine sends the keys and takes the screenshots, so a slow run says it
@@ -66,8 +83,10 @@ TEST_F(Pause, APausedGameDrawsNothingNewUntilItsPictureChanges) {
     ASSERT_TRUE(game.movePointer(600, 620));
     ASSERT_NO_FATAL_FAILURE(pauseWithEscape());
     const auto pauseSeen = Clock::now();
-    // The pointer's last poll and the pause's own picture are in by now.
-    std::this_thread::sleep_for(Millis(300));
+    // A slow game may still be showing the last pictures before the pause; once the window
+    // has been still for a while, it stays so.
+    ASSERT_TRUE(stillFor(Millis(500), Millis(5000 * timeScale)))
+        << "the paused game's window never stopped changing";
 
     ASSERT_TRUE(game.watchUpdates());
     std::this_thread::sleep_for(Millis(1500));
