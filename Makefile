@@ -12,8 +12,10 @@ JOBS       ?= $(shell nproc)
 # What building and playing needs.
 PLAY_PACKAGES := g++ cmake make libsfml-dev libx11-dev libpng-dev
 # What testing needs on top: GoogleTest, the virtual X server with Mesa's software
-# OpenGL, and the XTest library the end-to-end tests and the soak press keys with.
-TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri libxtst-dev x11-utils \
+# OpenGL, the XTest library the end-to-end tests and the soak press keys with, and the DAMAGE
+# library they count the window's updates with.
+TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev xvfb xauth libgl1-mesa-dri libxtst-dev \
+	libxdamage-dev x11-utils \
 	clang libclang-rt-14-dev
 # The fuzzers: clang with libFuzzer and the sanitizers' runtimes.
 FUZZ_PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev

@@ -27,6 +27,9 @@ struct DrawItem {
 // Where every description goes; a no-op until the game or a test puts a drawer in place.
 extern void (*drawer)(const DrawItem& item);
 
+// Whether two descriptions draw the same: every field, whether the kind uses it or not.
+bool sameDrawItem(const DrawItem& a, const DrawItem& b);
+
 // Hands one description to the current drawer.
 void draw(const DrawItem& item);
 // The drawer that draws nothing: ticks run with no display and no OpenGL.

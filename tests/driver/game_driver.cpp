@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -697,11 +698,67 @@ bool killClient(Game& game, std::string& why) {
     return true;
 }
 
+bool watchUpdates(Game& game, std::string& why) {
+    if (!haveWindow(game, why)) {
+        return false;
+    }
+    Display* display = game.display;
+    if (game.damage == 0) {
+        int errorBase = 0;
+        if (!XDamageQueryExtension(display, &game.damageEvents, &errorBase)) {
+            why = "the X server has no DAMAGE extension";
+            return false;
+        }
+        game.damage = XDamageCreate(display, game.window, XDamageReportRawRectangles);
+    }
+    updatesSeen(game);
+    game.updates = 0;
+    return true;
+}
+
+int updatesSeen(Game& game) {
+    if (game.display == nullptr || game.damage == 0) {
+        return 0;
+    }
+    XSync(game.display, False);
+    XEvent event;
+    while (XCheckTypedEvent(game.display, game.damageEvents + XDamageNotify, &event)) {
+        ++game.updates;
+    }
+    return game.updates;
+}
+
+bool coverAndUncover(Game& game, std::string& why) {
+    if (!haveWindow(game, why)) {
+        return false;
+    }
+    Display* display = game.display;
+    const WindowPlace place = windowPlace(game);
+    const WindowSize size = windowSize(game);
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(
+        display, DefaultRootWindow(display), place.x, place.y, static_cast<unsigned>(size.width),
+        static_cast<unsigned>(size.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    std::this_thread::sleep_for(Millis(100));
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    return true;
+}
+
 void closeDisplay(Game& game) {
     if (game.display == nullptr) {
         return;
     }
     releaseHeldInput(game);
+    if (game.damage != 0) {
+        XDamageDestroy(game.display, game.damage);
+        game.damage = 0;
+    }
     if (game.otherWindow != 0) {
         XDestroyWindow(game.display, game.otherWindow);
     }

@@ -61,6 +61,11 @@ struct Game {
     std::set<WindowId> earlierWindows;
     // A window of the driver's own, mapped by focusElsewhere.
     WindowId otherWindow = 0;
+    // The X server's record of changes to the game's window (watchUpdates), its first
+    // event number, and the changes it has reported.
+    unsigned long damage = 0;
+    int damageEvents = 0;
+    int updates = 0;
     // Keys (X key codes) and buttons still down.
     std::set<unsigned> heldKeys;
     std::set<unsigned> heldButtons;
@@ -139,6 +144,17 @@ bool focusWindow(Game& game, std::string& why);
 // Maps a small window of the driver's own beside the game's and gives that the focus, as
 // a player does who clicks into another program.
 bool focusElsewhere(Game& game, std::string& why);
+
+// Counts the changes to the window's contents from now on, as the X server's DAMAGE
+// extension reports them: every picture the game displays is at least one. Starting again
+// sets the count to 0.
+bool watchUpdates(Game& game, std::string& why);
+// The changes reported since watchUpdates, once the server has sent all it has.
+int updatesSeen(Game& game);
+// Maps a window of the driver's own over the whole game window and takes it away again, as
+// another program's window does that is put on top and closed: the X server keeps nothing of
+// what it hid, and the game must draw it again.
+bool coverAndUncover(Game& game, std::string& why);
 
 // Real key events through XTEST, so that the game's keyboard-state queries see them too.
 // Keys by their X names, as xdotool takes them: "space", "Escape", "a", "Left", "F11".

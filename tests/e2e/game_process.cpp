@@ -147,6 +147,16 @@ const int timeScale = KELVANE_E2E_TIME_SCALE;
     return verdict(driver::focusElsewhere(game, why), why);
 }
 
+::testing::AssertionResult GameProcess::watchUpdates() {
+    std::string why;
+    return verdict(driver::watchUpdates(game, why), why);
+}
+
+::testing::AssertionResult GameProcess::coverAndUncover() {
+    std::string why;
+    return verdict(driver::coverAndUncover(game, why), why);
+}
+
 ::testing::AssertionResult GameProcess::keyDown(const std::string& key) {
     std::string why;
     return verdict(driver::keyDown(game, key, why), why);

@@ -90,6 +90,13 @@ class GameProcess {
     ::testing::AssertionResult focus();
     ::testing::AssertionResult focusElsewhere();
 
+    // Counts the window's updates from now on (driver::watchUpdates); updatesSeen says how many
+    // the X server has reported since.
+    ::testing::AssertionResult watchUpdates();
+    int updatesSeen() { return driver::updatesSeen(game); }
+    // Another window laid over the whole game window and taken away again.
+    ::testing::AssertionResult coverAndUncover();
+
     // Keys by xdotool's names ("space", "Escape", "a", "Left"), sent through XTEST.
     ::testing::AssertionResult keyDown(const std::string& key);
     ::testing::AssertionResult keyUp(const std::string& key);

@@ -1,6 +1,6 @@
 // The main loop and the live devices' events: the window's queue and the mouse thread's
 // waiting click are drained into the input door, then the due ticks run
-// and the window is presented once.
+// and the window is presented once, when its picture changed.
 #include "app/loop/main_loop.h"
 
 #include "app/edit/edit_session.h"
@@ -9,6 +9,7 @@
 #include "app/input/gamepad.h"
 #include "app/input/mouse_thread.h"
 #include "app/loop/scheduler.h"
+#include "app/loop/shown_picture.h"
 #include "app/platform/level_loader.h"
 #include "app/platform/level_switch.h"
 #include "app/platform/reload.h"
@@ -17,7 +18,6 @@
 #include "app/runs/playback.h"
 #include "common/state.h"
 #include "ui/edit/editor.h"
-#include "ui/frame.h"
 #include "ui/ghost.h"
 #include "ui/replay_controls.h"
 
@@ -187,6 +187,7 @@ bool traceGhostInWindow() {
             Clock::now() - shownAt > std::chrono::milliseconds(ghostRedrawMs)) {
             drawGhostTraceLine(percent);
             window->display();
+            windowPictureLost = true;
             shownPercent = percent;
             shownAt = Clock::now();
         }
@@ -197,11 +198,17 @@ bool traceGhostInWindow() {
 void runMainLoop() {
     while (window->isOpen()) {
         bool present = false;
+        bool pictureRests = false;
         {
             sf::Event event;
             while (window->pollEvent(event)) {
+                // A window brought back to the front, or resized, is drawn again in full.
+                if (event.type == sf::Event::GainedFocus || event.type == sf::Event::Resized) {
+                    windowPictureLost = true;
+                }
                 handleEvent(event);
             }
+            noteWindowExposures();
             if (!quitRequested) {
                 // A click the mouse thread saw since the last pass is decided here, between
                 // two ticks, before this pass's focus and level moves (what it asks for waits
@@ -218,12 +225,12 @@ void runMainLoop() {
                         reloadChangedLevel();
                     }
                 }
-                present = runDueTicks();
                 // One picture for the ticks of the pass: each draws the whole window, so the
-                // last one's is all that would show.
-                if (present) {
-                    drawFrame();
-                }
+                // last one's is all that would show; one the same as the window's is not
+                // drawn, and the pass rests instead.
+                const bool pictured = runDueTicks();
+                present = pictured && drawChangedPicture();
+                pictureRests = pictured && !present;
             }
         }
 
@@ -237,6 +244,8 @@ void runMainLoop() {
         }
         if (present) {
             window->display();
+        } else if (pictureRests) {
+            restUntilNextTick();
         } else {
             restBetweenPasses();
         }

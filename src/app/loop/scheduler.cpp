@@ -77,3 +77,10 @@ void restBetweenPasses() {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(restMs, untilDue)));
     }
 }
+
+void restUntilNextTick() {
+    const std::int32_t untilDue = lastTickMs + tickDueMs - loopNowMs();
+    if (untilDue > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(untilDue));
+    }
+}

@@ -37,5 +37,9 @@ extern bool (*replaySlot)();
 bool runDueTicks();
 // Sleeps a pass with no tick due for up to restMs, never past the next tick's slot.
 void restBetweenPasses();
+// Sleeps a pass whose ticks left the picture as it was until the next tick's slot: as long as
+// displaying it would have waited (the window shows at most 30 pictures a second), so the
+// passes, and the reading of input between them, keep the rhythm they have while drawing.
+void restUntilNextTick();
 // Forgets a burst in progress (a fresh start).
 void resetScheduler();

@@ -46,6 +46,8 @@ static void resetScreens() {
     mouseState.x = 0;
     mouseState.y = 0;
     spriteTints.clear();
+    // Whatever the window shows is the game before this start.
+    windowPictureLost = true;
     clearNotices();
     clearEvents();
     cullOffscreen = true;

@@ -1,5 +1,6 @@
 // The window and everything that needs its OpenGL context: textures, glyphs, and the
-// drawer that turns descriptions into sprites, rectangles and texts.
+// drawer that turns descriptions into sprites, rectangles and texts; and the watch on when
+// the window loses its picture.
 #include "app/platform/window.h"
 
 #include "common/state.h"
@@ -38,6 +39,7 @@ bool fullscreen = false;
 std::string windowTitle = "Kelvane";
 int windowScale = 1;
 std::atomic<unsigned long> shownWindowId{0};
+bool windowPictureLost = true;
 
 int fittingScale(int wanted, sf::Vector2i workArea) {
     int scale = wanted;
@@ -121,6 +123,13 @@ sf::FloatRect pictureArea(sf::Vector2u size) {
     return sf::FloatRect((1.f - width) / 2.f, (1.f - height) / 2.f, width, height);
 }
 
+// The connection that hears the window's exposures, and the window it watches (0: none yet).
+// Each client chooses the events it hears of a window, so this one's choice leaves SFML's as
+// it is.
+static Display* exposureDisplay = nullptr;
+static unsigned long watchedWindow = 0;
+static bool exposuresUnheard = false;
+
 // Makes (or makes again) the window in the current mode, with the game's 1200 x 660
 // picture scaled into it.
 static void createWindow() {
@@ -140,6 +149,49 @@ static void createWindow() {
     for (int i = 0; i < 2; ++i) {
         window->clear(sf::Color::Black);
         window->display();
+    }
+    windowPictureLost = true;
+    watchedWindow = 0;
+}
+
+void noteWindowExposures() {
+    const unsigned long id = shownWindowId;
+    if (id == 0 || exposuresUnheard) {
+        windowPictureLost = true;
+        return;
+    }
+    if (exposureDisplay == nullptr) {
+        exposureDisplay = XOpenDisplay(nullptr);
+        if (exposureDisplay == nullptr) {
+            exposuresUnheard = true;
+            windowPictureLost = true;
+            return;
+        }
+    }
+    if (watchedWindow != id) {
+        XSelectInput(exposureDisplay, id,
+                     ExposureMask | VisibilityChangeMask | StructureNotifyMask);
+        XFlush(exposureDisplay);
+        watchedWindow = id;
+        windowPictureLost = true;
+    }
+    while (XPending(exposureDisplay) > 0) {
+        XEvent event;
+        XNextEvent(exposureDisplay, &event);
+        // A window made again still sends the old one's last events: they change nothing.
+        if (event.xany.window != id) {
+            continue;
+        }
+        switch (event.type) {
+        case Expose:
+        case VisibilityNotify:
+        case MapNotify:
+        case ConfigureNotify:
+            windowPictureLost = true;
+            break;
+        default:
+            break;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// The game's window, opened by main first thing when the game is shown, and the drawer
-// that turns each drawing description into SFML draws into it.
+// The game's window, opened by main first thing when the game is shown, the drawer that
+// turns each drawing description into SFML draws into it, and when it loses its picture.
 #pragma once
 
 #include "common/render.h"
@@ -49,5 +49,12 @@ sf::Vector2i screenWorkArea();
 sf::FloatRect pictureArea(sf::Vector2u size);
 // Switches between the window and full screen; the game goes on as it was.
 void toggleFullscreen();
+// The window no longer shows the last picture drawn into it (it was made again, resized,
+// uncovered or given the focus, or the game started afresh): the next is drawn whatever it is.
+extern bool windowPictureLost;
+// Reads what the X server said of the window since the last look, on a connection of the
+// game's own (SFML hears no exposure): a part of it uncovered, or the window mapped or
+// resized, loses its picture. Where the display cannot be watched every look loses it.
+void noteWindowExposures();
 // The game's drawer: draws one description into the window exactly as described.
 void drawIntoWindow(const DrawItem& item);
