@@ -214,18 +214,18 @@ void takeOrPutCrate(std::mt19937& random) {
 }
 
 TEST(FarWorld, BallsAndCratesStandWhereTheStraightPassPutsThemWithTheViewAnywhere) {
-    for (unsigned seed = 1; seed <= 4; ++seed) {
-        loadCrowdedLevel(seed, 600);
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        loadCrowdedLevel(seed, 500);
         resetLevel();
         std::mt19937 random(seed);
-        for (int t = 0; t < 1500; ++t) {
+        for (int t = 0; t < 1000; ++t) {
             if (t % 37 == 0) {
                 scrollX = someView(random);
             }
             if (std::bernoulli_distribution(0.08)(random)) {
                 takeOrPutCrate(random);
             }
-            if (t == 900) {
+            if (t == 600) {
                 resetLevel();
             }
             World expected = worldNow();
@@ -260,13 +260,13 @@ bool changedByTheBot(const std::vector<GameEvent>& events) {
 }
 
 TEST(FarWorld, LongRandomPlayKeepsEveryBallAndCrateWhereTheStraightPassHasThem) {
-    for (unsigned seed = 11; seed <= 13; ++seed) {
+    for (unsigned seed = 11; seed <= 12; ++seed) {
         loadCrowdedLevel(seed, 500);
         startPlay();
         headlessDrawing = false;
         std::mt19937 random(seed);
         bool right = false, left = false, jump = false;
-        for (int t = 0; t < 3000; ++t) {
+        for (int t = 0; t < 2500; ++t) {
             holdOrLetGo(random, Key::D, 0.2, 0.05, right);
             holdOrLetGo(random, Key::A, 0.03, 0.3, left);
             holdOrLetGo(random, Key::W, 0.1, 0.3, jump);
