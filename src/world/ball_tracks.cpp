@@ -3,19 +3,19 @@
 // phase of that period, and any tick's place is found without playing the ticks between.
 #include "world/ball_tracks.h"
 
+#include "world/play_state.h"
+
 #include <algorithm>
 #include <cmath>
 
 std::vector<std::vector<BallLane>> ballLanes;
 static std::size_t ballsIndexed = 0;
 
-std::size_t ballLanesFor() {
-    return ballsIndexed;
-}
-
 void indexSpikeBalls() {
     ballLanes.assign(levelRows, {});
     ballsIndexed = spikeBalls.size();
+    // Other balls: which of them a crate binds is looked at afresh.
+    playState.allBallsRebind = true;
     for (std::size_t i = 0; i < spikeBalls.size(); ++i) {
         const SpikeBall& ball = spikeBalls[i];
         const long row = long(std::floor(ball.y / tileSize));
@@ -33,8 +33,15 @@ void indexSpikeBalls() {
     }
 }
 
+void indexSpikeBallsIfChanged() {
+    if (ballsIndexed != spikeBalls.size()) {
+        indexSpikeBalls(); // a list of another length is another level's
+    }
+}
+
 void ballsReaching(long first, long last, int firstRow, int lastRow,
                    std::vector<std::size_t>& out) {
+    indexSpikeBallsIfChanged();
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, int(ballLanes.size()) - 1);
     for (int row = firstRow; row <= lastRow; ++row) {

@@ -18,10 +18,11 @@ struct BallLane {
 // overlap); rebuilt by indexSpikeBalls whenever the level's balls are put in place.
 extern std::vector<std::vector<BallLane>> ballLanes;
 
-// Rebuilds ballLanes from spikeBalls.
+// Rebuilds ballLanes from spikeBalls, and has every ball's crates looked at afresh. Whatever
+// puts other balls in place calls it; a list of another length is indexed again by itself.
 void indexSpikeBalls();
-// How many balls ballLanes was built for: a list of another length is indexed again.
-std::size_t ballLanesFor();
+// Indexes the balls again if the list's length is not the one indexed.
+void indexSpikeBallsIfChanged();
 // Appends to `out` every ball in rows firstRow to lastRow whose track, with one column
 // more at each end, meets columns first to last: the balls a crate in those columns may
 // stop, or that may stand there.

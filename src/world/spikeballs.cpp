@@ -135,10 +135,7 @@ static void rebindBalls() {
 }
 
 void moveSpikeBalls() {
-    if (ballLanesFor() != spikeBalls.size()) {
-        indexSpikeBalls();
-        playState.allBallsRebind = true;
-    }
+    indexSpikeBallsIfChanged();
     rebindBalls();
     const long long now = playState.ballClock;
     balls.clear();
