@@ -2,6 +2,7 @@
 // memory by libpng with every check it offers turned to an error.
 #include "resources/image_file.h"
 
+#include "common/large_pages.h"
 #include "resources/file_read.h"
 #include "resources/shown_text.h"
 
@@ -179,6 +180,7 @@ bool decodeRows(png_structp png, png_infop info, PngSource& source, Pixels& pixe
         source.noMemory = true;
         return false;
     }
+    preferLargePages(pixels.get(), rowBytes * source.height);
     rows.resize(source.height);
     for (png_uint_32 y = 0; y < source.height; ++y) {
         rows[y] = pixels.get() + rowBytes * y;
