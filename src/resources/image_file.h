@@ -24,8 +24,7 @@ constexpr std::uint32_t maxPictureHeight = 2000000;
 // (256 MiB of pixels plus a filter byte a row) fits, with room for metadata.
 constexpr std::uint64_t maxPictureFileBytes = 320ull * 1024 * 1024;
 
-// How many PNG pictures' decodes have begun since the program started, on any thread; a header
-// read alone does not count. A played level is decoded once.
+// PNG decodes begun since the program started, on any thread (a header read alone is none).
 extern std::atomic<long> picturesDecoded;
 
 // A decoded picture, 8-bit RGBA row after row (width * height * 4 bytes): the one copy of its
