@@ -36,13 +36,22 @@ double processCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Runs `step` on a fixed rhythm for about `seconds` and returns the process's CPU
-// milliseconds per step. A late step is followed at once, as the game's scheduler does.
-double pacedRun(void (*step)(), std::chrono::microseconds period, double seconds) {
+// This thread's own CPU: the OpenGL driver's rasterizer threads are left out.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs `step` on a fixed rhythm for about `seconds` and returns the CPU milliseconds per step
+// by `cpuSeconds` (the process's unless given). A late step is followed at once, as the game's
+// scheduler does.
+double pacedRun(void (*step)(), std::chrono::microseconds period, double seconds,
+                double (*cpuSeconds)() = processCpuSeconds) {
     const auto start = Clock::now();
     const auto length = std::chrono::duration<double>(seconds);
     auto next = start;
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = cpuSeconds();
     int steps = 0;
     // A step slower than the whole run is timed once: its CPU clock is then exact enough.
     while (steps == 0 || Clock::now() - start < length) {
@@ -56,7 +65,7 @@ double pacedRun(void (*step)(), std::chrono::microseconds period, double seconds
             next = now;
         }
     }
-    return (processCpuSeconds() - cpuBefore) * 1000.0 / steps;
+    return (cpuSeconds() - cpuBefore) * 1000.0 / steps;
 }
 
 void tickAndDisplay() {
@@ -158,4 +167,15 @@ bool timeScreenAndFloor(double& tickMs, double& floorMs, std::string& error) {
         return false;
     }
     return true;
+}
+
+double timeRunningMainThread() {
+    pressKey(sf::Keyboard::D);
+    pacedRun(tickAndDisplay, tickPeriod, warmUpSeconds, threadCpuSeconds);
+    std::vector<double> samples;
+    for (int i = 0; i < repeats; ++i) {
+        samples.push_back(pacedRun(tickAndDisplay, tickPeriod, runSeconds, threadCpuSeconds));
+    }
+    releaseKey(sf::Keyboard::D);
+    return median(samples.data(), repeats);
 }

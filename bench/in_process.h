@@ -1,6 +1,7 @@
 // In-process timing: the game's own window, pictures and tick code, one tick and its
 // display at a time on the game's 34 ms rhythm, timed with the process's CPU clock, which
-// counts every thread (the OpenGL driver's rasterizer threads as well as this one).
+// counts every thread (the OpenGL driver's rasterizer threads as well as this one), or for
+// the flat rows with the main thread's own.
 #pragma once
 
 #include "levels.h"
@@ -31,3 +32,7 @@ double timeScreen();
 // the same load: the medians of CPU milliseconds per floor frame and per tick. False
 // when play did not stay plain standing play.
 bool timeScreenAndFloor(double& tickMs, double& floorMs, std::string& error);
+// Play with D held, the bot running right: runs of its ticks with their displays, each for
+// BENCH_RUN_SECONDS, timed by the main thread's own CPU clock alone, so the OpenGL driver's
+// threads do not count. The median CPU milliseconds per tick.
+double timeRunningMainThread();

@@ -153,3 +153,35 @@ bool prepareLoadLevels(const std::string& root, const std::string& sourceRoot,
     }
     return true;
 }
+
+// The share of the tiles above the floor that brings a level of this width to about capsTiles:
+// the floor, the crates and the balls' tracks come first.
+static double capsWallShare(int columns) {
+    const double features = static_cast<double>(columns / generatedFeatureSpacing) * 7;
+    const double walls = static_cast<double>(capsTiles) - columns - features;
+    const double share = walls / (static_cast<double>(columns) * (levelRows - 1));
+    return share < 0 ? 0 : share > 0.9 ? 0.9 : share;
+}
+
+bool prepareCapsLevels(const std::string& root, const std::string& sourceRoot,
+                       const std::vector<int>& widths, std::vector<BenchLevel>& levels) {
+    for (int columns : widths) {
+        if (!writeLevel("caps " + std::to_string(columns),
+                        generateBlueprint(columns, capsWallShare(columns)), root, sourceRoot,
+                        levels)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool prepareFlatLevels(const std::string& root, const std::string& sourceRoot,
+                       std::vector<BenchLevel>& levels) {
+    for (int columns : {200, 40000}) {
+        if (!writeLevel("flat " + std::to_string(columns),
+                        generateBlueprint(columns, generatedWallShare), root, sourceRoot, levels)) {
+            return false;
+        }
+    }
+    return prepareCapsLevels(root, sourceRoot, {1000000, 2000000}, levels);
+}

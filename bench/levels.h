@@ -26,6 +26,11 @@ constexpr double denseWallShare = 0.905;
 // floor, so even the widest stays within the tiles the game plays.
 constexpr double loadWallShare = 0.1;
 
+// A level at the caps: the generated level's floor, a crate and a spike ball every
+// generatedFeatureSpacing columns, and walls enough for about this many tiles that are not
+// empty, a little within maxLevelTiles.
+constexpr long capsTiles = 3900000;
+
 // Writes the shipped level (copied from sourceRoot), one generated level per width and the
 // dense level ("2M walls") into fresh folders under root. On failure says why on standard error and
 // returns false.
@@ -35,3 +40,10 @@ bool prepareLevels(const std::string& root, const std::string& sourceRoot,
 // fresh folders under root ("load <columns>").
 bool prepareLoadLevels(const std::string& root, const std::string& sourceRoot,
                        const std::vector<int>& widths, std::vector<BenchLevel>& levels);
+// Writes one level at the caps per width into fresh folders under root ("caps <columns>").
+bool prepareCapsLevels(const std::string& root, const std::string& sourceRoot,
+                       const std::vector<int>& widths, std::vector<BenchLevel>& levels);
+// The flat rows' levels: generated ones of 200 and 40,000 columns, and levels at the caps of
+// 1,000,000 and 2,000,000 columns.
+bool prepareFlatLevels(const std::string& root, const std::string& sourceRoot,
+                       std::vector<BenchLevel>& levels);

@@ -16,6 +16,7 @@
 #include "common/state.h"
 #include "driver/game_driver.h"
 #include "ui/edit/editor.h"
+#include "world/level.h"
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -74,6 +75,13 @@ const double editUndoLimit = 2.0;
 const double editUndoFloorMs = 1.0;
 // The longest a jump back in the shipped winning run may take, click to display.
 const double replayJumpLimitMs = 200;
+// The flat rows: how much dearer the main thread's tick at 2,000,000 columns may be than at
+// 200, the longest from the start to the window shown, and a paused game's most CPU.
+const double flatTickLimit = 1.3;
+const double windowLimitMs = 500;
+const double pausedLimitMsPerSecond = 50;
+// The load table's level at the caps.
+const std::vector<int> capsLoadWidths = {1000000};
 
 // CPU milliseconds of one tick with its display, per screen, and of one floor frame;
 // negative when not measured.
@@ -110,6 +118,16 @@ struct LoadResult {
     double peakMb = -1;
     double closeInLoadMs = -1;   // the close request sent as the window shows
     double closeInReloadMs = -1; // the close request sent while a save is reloaded
+    std::string error;
+};
+
+// The flat rows of one level: the main thread's own CPU per tick with D held, in-process; the
+// start of the real game with the level named; the real game's CPU while it sits paused.
+struct FlatResult {
+    BenchLevel level;
+    double mainTickMs = -1;
+    NamedStart start;
+    double pausedMsPerSecond = -1;
     std::string error;
 };
 
@@ -531,6 +549,107 @@ int pairCount() {
     return std::max(1, static_cast<int>(std::lround(realSeconds)));
 }
 
+// The flat rows of a level: in-process first, then the real game started with the level named,
+// then the real game played and paused, watched as often as the paired screens.
+bool measureFlat(const BenchLevel& level, FlatResult& result) {
+    std::string& error = result.error;
+    if (!enterLevel(level, error) || !startPlay(error)) {
+        error = "in-process: " + error;
+        return false;
+    }
+    result.mainTickMs = timeRunningMainThread();
+    const bool started = timeNamedStart(KELVANE_GAME_BINARY, level, result.start, error);
+    stopRealGame();
+    if (!started) {
+        error = "the named start: " + error;
+        return false;
+    }
+    if (!startRealGame(KELVANE_GAME_BINARY, level, error) || !bringGameToPlay(error) ||
+        !bringGameToPause(error)) {
+        error = "the game: " + error;
+        return false;
+    }
+    std::vector<double> paused;
+    for (int i = 0; i < pairCount(); ++i) {
+        GameWatch watched;
+        if (!watchGame(watched, error)) {
+            error = "the paused game: " + error;
+            return false;
+        }
+        paused.push_back(watched.cpuMsPerSecond);
+    }
+    result.pausedMsPerSecond = median(paused.data(), static_cast<int>(paused.size()));
+    return true;
+}
+
+std::vector<FlatResult> measureFlats(const std::vector<BenchLevel>& levels) {
+    std::vector<FlatResult> results;
+    for (const BenchLevel& level : levels) {
+        progress("flat " + level.name);
+        FlatResult result;
+        result.level = level;
+        measureFlat(level, result);
+        stopRealGame();
+        results.push_back(result);
+    }
+    return results;
+}
+
+void printFlatTable(const std::vector<FlatResult>& results) {
+    const double reference = results.empty() ? -1 : results.front().mainTickMs;
+    std::printf("\n%-13s %7s %7s | %12s %6s | %9s %9s | %13s\n", "flat", "columns", "walls",
+                "main ms/tick", "ratio", "window ms", "title ms", "paused CPU/s");
+    for (const FlatResult& result : results) {
+        std::printf("%-13s %7d %7d | %12s %6s | %9s %9s | %10s ms\n", result.level.name.c_str(),
+                    result.level.columns, result.level.walls, number(result.mainTickMs, 2).c_str(),
+                    number(ratio(result.mainTickMs, reference), 2).c_str(),
+                    number(result.start.windowMs, 0).c_str(),
+                    number(result.start.titleMs, 0).c_str(),
+                    number(result.pausedMsPerSecond, 0).c_str());
+    }
+    std::printf("main ms/tick: the main thread's own CPU (CLOCK_THREAD_CPUTIME_ID) per tick and "
+                "its display in-process with D held, the bot running right, median of %d %.1f s "
+                "runs; ratio to the first row\n",
+                repeats, runSeconds);
+    std::printf("window, title: real ms from the start of build/kelvane \"%s\" to its window "
+                "shown, and to its title screen (the level loaded)\n",
+                blueprintPath);
+    std::printf("paused CPU/s: the real game's CPU (every thread) per second on the pause "
+                "screen, median of %d one-second watches\n",
+                pairCount());
+    std::printf("caps: a level at the caps, about %ld tiles that are not empty, a crate and a "
+                "spike ball every %d columns\n",
+                capsTiles, generatedFeatureSpacing);
+    for (const FlatResult& result : results) {
+        if (!result.error.empty()) {
+            std::printf("%s: %s\n", result.level.name.c_str(), result.error.c_str());
+        }
+    }
+}
+
+void printFlatGoals(const std::vector<FlatResult>& results) {
+    const double reference = results.empty() ? -1 : results.front().mainTickMs;
+    const double widest = results.empty() ? -1 : results.back().mainTickMs;
+    std::string items;
+    const bool flat = judge(items, results.empty() ? "" : results.back().level.name,
+                            ratio(widest, reference), flatTickLimit);
+    printGoal("(l) main thread's tick at 2,000,000 columns vs 200, at most 1.3x", items, flat);
+    items.clear();
+    bool pass = !results.empty();
+    for (const FlatResult& result : results) {
+        items += "  " + result.level.name + " " + number(result.start.windowMs, 0) + " ms";
+        pass &= result.start.windowMs >= 0 && result.start.windowMs <= windowLimitMs;
+    }
+    printGoal("(m) kelvane LEVEL.png shows its window within 500 ms", items, pass);
+    items.clear();
+    pass = !results.empty();
+    for (const FlatResult& result : results) {
+        items += "  " + result.level.name + " " + number(result.pausedMsPerSecond, 0) + " ms/s";
+        pass &= result.pausedMsPerSecond >= 0 && result.pausedMsPerSecond <= pausedLimitMsPerSecond;
+    }
+    printGoal("(n) a paused game's CPU, at most 50 ms a second", items, pass);
+}
+
 // Medians of a screen's watches, with each watch's ratio to the in-process tick it follows.
 void summarise(const std::vector<double>& ticks, const std::vector<GameWatch>& watches,
                RealScreen& real) {
@@ -686,6 +805,23 @@ int runBench(const std::string& scratch) {
         XCloseDisplay(keepServer);
         return 0;
     }
+    // BENCH_FLAT_ONLY=1: the flat rows alone, in a few minutes.
+    if (readSetting("BENCH_FLAT_ONLY", 0, 0) != 0) {
+        std::vector<BenchLevel> flatLevels;
+        if (!prepareFlatLevels(scratch, KELVANE_SOURCE_DIR, flatLevels) ||
+            !openBenchWindow(KELVANE_SOURCE_DIR)) {
+            return 1;
+        }
+        const std::string before = loadAverage();
+        const std::vector<FlatResult> flats = measureFlats(flatLevels);
+        closeBenchWindow();
+        printFlatTable(flats);
+        std::printf("load average over 1 minute: %s at the start, %s at the end\n\n",
+                    before.c_str(), loadAverage().c_str());
+        printFlatGoals(flats);
+        XCloseDisplay(keepServer);
+        return 0;
+    }
     // The edit row needs neither a window nor the levels on disk: measured first, while the
     // bench's memory is its least.
     const std::string editLoadBefore = loadAverage();
@@ -715,7 +851,8 @@ int runBench(const std::string& scratch) {
     std::vector<BenchLevel> loadLevels;
     if (!prepareLevels(scratch, KELVANE_SOURCE_DIR, loadOnly ? std::vector<int>{} : generatedWidths,
                        levels) ||
-        !prepareLoadLevels(scratch, KELVANE_SOURCE_DIR, loadWidths, loadLevels)) {
+        !prepareLoadLevels(scratch, KELVANE_SOURCE_DIR, loadWidths, loadLevels) ||
+        !prepareCapsLevels(scratch, KELVANE_SOURCE_DIR, capsLoadWidths, loadLevels)) {
         return 1;
     }
     loadLevels.insert(loadLevels.begin(), levels.front());
@@ -758,6 +895,11 @@ int runBench(const std::string& scratch) {
         stopRealGame();
         results.push_back(result);
     }
+    std::vector<BenchLevel> flatLevels;
+    std::vector<FlatResult> flats;
+    if (prepareFlatLevels(scratch, KELVANE_SOURCE_DIR, flatLevels)) {
+        flats = measureFlats(flatLevels);
+    }
     progress("replay");
     ReplayJump replay;
     std::string replayError;
@@ -774,12 +916,14 @@ int runBench(const std::string& scratch) {
                 "machine slows the real-time runs and adds noise)\n",
                 loadBefore.c_str(), loadAverage().c_str());
     printLoadTable(loads);
+    printFlatTable(flats);
     printEditTable(edit, editError);
     printEditorTable(editor, editorError);
     printReplayTable(replay, replayError);
     printGhostTable(ghost, ghostError);
     printGoals(results);
     printLoadGoals(loads);
+    printFlatGoals(flats);
     printEditGoal(edit);
     printEditorGoal(editor);
     printReplayGoal(replay);

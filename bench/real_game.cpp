@@ -383,6 +383,30 @@ bool timeGhostTrace(const std::string& gamePath, const BenchLevel& level, GhostT
     return true;
 }
 
+bool timeNamedStart(const std::string& gamePath, const BenchLevel& level, NamedStart& start,
+                    std::string& error) {
+    game = std::make_unique<driver::Game>();
+    updates = 0;
+    damage = 0;
+    const auto started = Clock::now();
+    if (!driver::makeScratch(*game, "bench-game", error) ||
+        !driver::launch(*game, {gamePath, {blueprintPath}, {}, level.folder}, error)) {
+        error = "cannot start " + gamePath + ": " + error;
+        return false;
+    }
+    if (!driver::findWindow(*game, windowTimeout, error)) {
+        return false;
+    }
+    start.windowMs = Seconds(Clock::now() - started).count() * 1000;
+    if (!waitForScreen(ScreenTitle)) {
+        error = gameRunning() ? "the title screen did not show" : "the game ended";
+        return false;
+    }
+    start.titleMs = Seconds(Clock::now() - started).count() * 1000;
+    stopRealGame();
+    return true;
+}
+
 void stopRealGame() {
     if (game != nullptr && game->display != nullptr && damage != 0) {
         XDamageDestroy(game->display, damage);

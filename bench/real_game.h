@@ -59,5 +59,15 @@ struct GhostTrace {
 bool timeGhostTrace(const std::string& gamePath, const BenchLevel& level, GhostTrace& trace,
                     std::string& error);
 
+// The flat rows' start: `kelvane "level editor/blueprint.png"`, the level named on the command
+// line, in the level's folder.
+struct NamedStart {
+    double windowMs = -1; // from the start to the window shown
+    double titleMs = -1;  // from the start to the title screen: the level is loaded
+};
+// Starts the game so and times its start; the game is gone afterwards.
+bool timeNamedStart(const std::string& gamePath, const BenchLevel& level, NamedStart& start,
+                    std::string& error);
+
 // Ends the game, wherever it is, and removes its scratch folder.
 void stopRealGame();

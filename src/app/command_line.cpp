@@ -158,12 +158,15 @@ bool plays(Job wanted) {
            wanted == Job::Edit;
 }
 
-// A level the player named is read before anything is made or opened: one that cannot be
+// A level the player named is looked at before anything is made or opened: one that cannot be
 // read is far more often a typo than a level being painted, and would play as an empty sky.
+// Only its file and its header are read here; the loader decodes its pixels once, with the
+// window already open, and what only the pixels tell is said there.
 bool namedLevelReads(const std::string& path, std::ostream& err) {
-    sf::Image blueprint;
+    unsigned width = 0;
+    unsigned height = 0;
     std::string problem;
-    if (!readPngFile(path, blueprint, problem)) {
+    if (!readPngHeader(path, width, height, problem)) {
         err << describeImageProblem(path, problem) << "\n";
         return false;
     }

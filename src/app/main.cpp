@@ -1,6 +1,7 @@
 // The program's entry: the command line makes a plan and does the jobs that need no window;
 // main plays the rest of the plan: opens the window, starts fresh, runs the loop until the
-// window is closed and exits 0 (1 when a recording could not be written); or runs the editor.
+// window is closed and exits 0 (1 when a recording could not be written, or a level named to
+// play turned out unplayable once read); or runs the editor.
 #include "app/command_line.h"
 #include "app/edit/edit_session.h"
 #include "app/loop/main_loop.h"
@@ -11,6 +12,7 @@
 #include "app/runs/ghost_trace.h"
 #include "app/runs/recorder.h"
 #include "common/state.h"
+#include "resources/image_file.h"
 #include "world/level_file.h"
 
 #include <filesystem>
@@ -56,7 +58,16 @@ int main(int argc, char** argv) {
         finishRecording();
         return 0;
     }
-    finishFreshStart();
+    // A level the player named ends the game when only its pixels show it cannot be played:
+    // the line on standard error at once, the same in the window until the player has read it.
+    const bool named = !plan.levelSet && !plan.levels.empty();
+    std::string refusal;
+    if (!finishFreshStart(named, refusal)) {
+        std::cerr << describeImageProblem(levelPath, refusal) + "\n";
+        showRefusalInWindow(refusal);
+        finishRecording();
+        return 1;
+    }
     if (recording) {
         std::lock_guard<std::mutex> hold(recordingMutex);
         startRecording(std::filesystem::path(levelPath).filename().string());

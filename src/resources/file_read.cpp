@@ -140,11 +140,16 @@ bool readRegularFile(const std::string& path, std::uint64_t cap, std::vector<uns
 }
 
 bool readFileStart(const std::string& path, std::size_t limit, std::string& start,
-                   std::string& problem) {
+                   std::string& problem, std::uint64_t cap) {
     start.clear();
     int fd = -1;
     std::uint64_t declared = 0;
     if (!openRegular(path, fd, declared, problem)) {
+        return false;
+    }
+    if (declared > cap) {
+        close(fd);
+        problem = tooLargeProblem(declared, cap);
         return false;
     }
     std::vector<unsigned char> bytes(limit);

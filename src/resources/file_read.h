@@ -15,6 +15,7 @@
 bool readRegularFile(const std::string& path, std::uint64_t cap, std::vector<unsigned char>& bytes,
                      std::string& problem);
 // Reads at most the first `limit` bytes of the regular file at path, for a look at what it
-// is (a run's first lines, a picture's mark); refused like readRegularFile.
+// is (a run's first lines, a picture's mark or header); refused like readRegularFile, a file
+// of more than `cap` bytes among them, so what the start promises can be read whole later.
 bool readFileStart(const std::string& path, std::size_t limit, std::string& start,
-                   std::string& problem);
+                   std::string& problem, std::uint64_t cap = UINT64_MAX);

@@ -2,6 +2,7 @@
 // memory by libpng with every check it offers turned to an error.
 #include "resources/image_file.h"
 
+#include "common/large_pages.h"
 #include "resources/file_read.h"
 #include "resources/shown_text.h"
 
@@ -179,6 +180,7 @@ bool decodeRows(png_structp png, png_infop info, PngSource& source, Pixels& pixe
         source.noMemory = true;
         return false;
     }
+    preferLargePages(pixels.get(), rowBytes * source.height);
     rows.resize(source.height);
     for (png_uint_32 y = 0; y < source.height; ++y) {
         rows[y] = pixels.get() + rowBytes * y;
@@ -264,9 +266,8 @@ std::string tooLargeProblem(const PngSource& source) {
            " pixels; at most " + std::to_string(maxPicturePixels) + " pixels in all)";
 }
 
-// Decodes into a plain buffer of 8-bit RGBA rows.
-bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, unsigned& width,
-                  unsigned& height, std::string& problem, const std::atomic<bool>* stop) {
+// The refusals a file's first bytes tell alone.
+bool signatureFits(const unsigned char* data, std::size_t size, std::string& problem) {
     if (size == 0) {
         problem = "empty file";
         return false;
@@ -280,14 +281,14 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
         problem = "cut short";
         return false;
     }
+    return true;
+}
 
-    PngSource source{};
-    source.data = data;
-    source.size = size;
-    source.stop = stop;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
-    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+// A read struct set up with every check, reading from `source`; false (said in `problem`)
+// when libpng has no memory for one.
+bool startPngRead(PngSource& source, png_structp& png, png_infop& info, std::string& problem) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, onPngError, onPngWarning);
+    info = png == nullptr ? nullptr : png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         problem = "could not be decoded (out of memory)";
@@ -296,24 +297,94 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
     png_set_read_fn(png, &source, readFromMemory);
     png_set_read_status_fn(png, afterRow);
     configure(png);
+    return true;
+}
 
+// Why a read that did not finish stopped, in a few words.
+std::string failureOf(const PngSource& source) {
+    if (source.stopped) {
+        return "stopped";
+    }
+    if (source.ranOut) {
+        return "cut short";
+    }
+    if (source.tooWide || source.tooHigh || source.tooMany) {
+        return tooLargeProblem(source);
+    }
+    if (source.noMemory) {
+        return "too large for the memory left (" + std::to_string(source.width) + " x " +
+               std::to_string(source.height) + " pixels)";
+    }
+    return std::string("damaged (") + source.message + ")";
+}
+
+// Decodes into a plain buffer of 8-bit RGBA rows.
+bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, unsigned& width,
+                  unsigned& height, std::string& problem, const std::atomic<bool>* stop) {
+    if (!signatureFits(data, size, problem)) {
+        return false;
+    }
+    picturesDecoded.fetch_add(1, std::memory_order_relaxed);
+    PngSource source{};
+    source.data = data;
+    source.size = size;
+    source.stop = stop;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!startPngRead(source, png, info, problem)) {
+        return false;
+    }
     std::vector<png_bytep> rows;
     const bool decoded = decodeRows(png, info, source, pixels, rows);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded) {
         pixels.reset();
-        if (source.stopped) {
-            problem = "stopped";
-        } else if (source.ranOut) {
-            problem = "cut short";
-        } else if (source.tooWide || source.tooHigh || source.tooMany) {
-            problem = tooLargeProblem(source);
-        } else if (source.noMemory) {
-            problem = "too large for the memory left (" + std::to_string(source.width) + " x " +
-                      std::to_string(source.height) + " pixels)";
-        } else {
-            problem = std::string("damaged (") + source.message + ")";
-        }
+        problem = failureOf(source);
+        return false;
+    }
+    width = source.width;
+    height = source.height;
+    return true;
+}
+
+// The signature and the header chunk are the first 33 bytes of every PNG.
+constexpr std::size_t headerBytes = 8 + 8 + 13 + 4;
+
+// Runs libpng's reading of the header over the signature and the header chunk alone: the read
+// runs out where the next chunk starts, once the header's CRC and sizes have been checked.
+bool readHeaderChunk(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_info(png, info);
+    return true;
+}
+
+// The header's part of decodeToRgba.
+bool decodeHeader(const unsigned char* data, std::size_t size, unsigned& width, unsigned& height,
+                  std::string& problem) {
+    if (!signatureFits(data, size, problem)) {
+        return false;
+    }
+    PngSource source{};
+    source.data = data;
+    source.size = size < headerBytes ? size : headerBytes;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!startPngRead(source, png, info, problem)) {
+        return false;
+    }
+    const bool whole = readHeaderChunk(png, info);
+    // libpng keeps the sizes only once the header chunk has passed its checks.
+    source.width = png_get_image_width(png, info);
+    source.height = png_get_image_height(png, info);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!whole && !(source.ranOut && source.width > 0)) {
+        problem = failureOf(source);
+        return false;
+    }
+    if (std::uint64_t{source.width} * source.height > maxPicturePixels) {
+        problem = tooLargeProblem(source);
         return false;
     }
     width = source.width;
@@ -328,6 +399,8 @@ bool fail(sf::Image& image, std::string& problem, std::string reason) {
 }
 
 } // namespace
+
+std::atomic<long> picturesDecoded{0};
 
 RgbaView viewOf(const RgbaPixels& pixels) {
     return {pixels.bytes.get(), pixels.width, pixels.height};
@@ -378,6 +451,23 @@ bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& pro
     if (!decodeToRgba(bytes.data(), bytes.size(), pixels.bytes, pixels.width, pixels.height,
                       problem, stop)) {
         pixels = RgbaPixels();
+        return false;
+    }
+    problem.clear();
+    return true;
+}
+
+bool readPngHeader(const std::string& path, unsigned& width, unsigned& height,
+                   std::string& problem) {
+    width = height = 0;
+    // Enough of the file to tell what else it is when it is not a PNG (notPngProblem).
+    constexpr std::size_t lookedAt = 512;
+    std::string start;
+    if (!readFileStart(path, lookedAt, start, problem, maxPictureFileBytes)) {
+        return false;
+    }
+    if (!decodeHeader(reinterpret_cast<const unsigned char*>(start.data()), start.size(), width,
+                      height, problem)) {
         return false;
     }
     problem.clear();

@@ -24,6 +24,9 @@ constexpr std::uint32_t maxPictureHeight = 2000000;
 // (256 MiB of pixels plus a filter byte a row) fits, with room for metadata.
 constexpr std::uint64_t maxPictureFileBytes = 320ull * 1024 * 1024;
 
+// PNG decodes begun since the program started, on any thread (a header read alone is none).
+extern std::atomic<long> picturesDecoded;
+
 // A decoded picture, 8-bit RGBA row after row (width * height * 4 bytes): the one copy of its
 // pixels that a level is read from.
 struct RgbaPixels {
@@ -54,6 +57,12 @@ bool readPngFile(const std::string& path, sf::Image& image, std::string& problem
 // one waits for any more ends at once.
 bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& problem,
                    const std::atomic<bool>* stop = nullptr);
+// Whether the file at path could be a picture to read, told without its pixels: a regular file
+// of at most maxPictureFileBytes, a PNG signature and a whole header whose width and height are
+// within the caps. What lies after the header (damage, a cut, a bad pixel) is left for the
+// read of the pixels to find. On failure problem says what is wrong in readPngFile's words.
+bool readPngHeader(const std::string& path, unsigned& width, unsigned& height,
+                   std::string& problem);
 // The same for a PNG already in memory.
 bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem);
 // The one line that reports a file's problem, without a line break, the path as quotedText

@@ -3,7 +3,9 @@
 // (level_check.h), which feeds every pixel here in one pass.
 #include "world/level.h"
 
+#include "common/large_pages.h"
 #include "world/ball_tracks.h"
+#include "world/level_check.h"
 #include "world/play_state.h"
 
 #include <algorithm>
@@ -26,7 +28,15 @@ std::uint64_t levelChecksum = 0;
 void beginRecords(LevelRecords& records, unsigned columns) {
     records = LevelRecords();
     records.levelWidth = static_cast<int>(columns) * tileSize;
-    records.wallGrid.assign(std::size_t(levelRows) * columns, 0);
+    const std::size_t tiles = std::size_t(levelRows) * columns;
+    records.wallGrid.reserve(tiles);
+    preferLargePages(records.wallGrid.data(), tiles);
+    records.wallGrid.assign(tiles, 0);
+    // Room for every wall the level can place (a level too large to play stops placing within
+    // a row of the cap): a long level's millions of walls are then never copied as the list
+    // grows, and pages it leaves unused are never touched.
+    records.walls.reserve(std::min(tiles, std::size_t(maxLevelTiles) + columns));
+    preferLargePages(records.walls.data(), records.walls.capacity() * sizeof(WallTile));
     records.checksum = 0xcbf29ce484222325ULL;
     for (int shift = 0; shift < 32; shift += 8) {
         mixIntoChecksum(records.checksum, std::uint8_t(columns >> shift));

@@ -4,10 +4,12 @@
 // made by playing alone.
 #include "app/command_line.h"
 #include "app/platform/data_folders.h"
+#include "app/platform/level_loader.h"
 #include "app/platform/window.h"
 #include "common/state.h"
 #include "resources/image_file.h"
 #include "support/harness.h"
+#include "support/png_bytes.h"
 #include "support/scratch_folder.h"
 #include "support/scratch_places.h"
 #include "ui/notice.h"
@@ -283,6 +285,8 @@ TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
     layOutGameData(places.work, blueprintFromRows({"S G"}));
     writeText(places.work / "notes.png", "just some words\n");
     writeText(places.work / "run.txt", "0 Space\n");
+    const Bytes wide = headerOnlyPng(maxPictureWidth + 1, 22);
+    writeText(places.work / "wide.png", std::string(wide.begin(), wide.end()));
     const std::set<std::string> before = everythingUnder(places.root);
     const struct {
         std::vector<std::string> job;
@@ -294,6 +298,7 @@ TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
         {{"--replay", "run.txt"}, "levle.png", "no such file"},
         {{}, "notes.png", "not a PNG picture (it looks like text)"},
         {{"--record=new run.txt"}, "level editor", "not a regular file (it is a folder)"},
+        {{}, "wide.png", "too large (more than 2000000 pixels wide)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.job;
@@ -310,6 +315,50 @@ TEST(CommandLine, ANamedLevelThatCannotBeReadEndsItBeforeAnyWindow) {
     const CommandOutcome shipped = runKelvane({});
     EXPECT_EQ(shipped.code, playTheGame) << shipped.err;
     EXPECT_EQ(levelPath, blueprintPath);
+}
+
+// Before the window a named level is read only as far as its header: one damaged past it goes
+// on to the window, and the loader's one decode finds what is wrong; the jobs that need no
+// window still refuse it on the terminal.
+TEST(CommandLine, ANamedLevelIsReadToItsHeaderBeforeTheWindowAndDecodedOnceAfter) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows({"S G"}));
+    const std::string good = writeLevel(places.work, "room.png", true, false);
+    std::ifstream in(good, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ChunkSpan idat = firstChunk(chunksOf(bytes), "IDAT");
+    bytes = flipBit(bytes, idat.dataStart() + idat.length / 2);
+    writeText(places.work / "damaged.png", std::string(bytes.begin(), bytes.end()));
+
+    for (const std::string& level : {good, std::string("damaged.png")}) {
+        for (const std::vector<std::string>& job :
+             {std::vector<std::string>{}, {"--record", "new run.txt"}}) {
+            std::vector<std::string> arguments = job;
+            arguments.push_back(level);
+            const long decodes = picturesDecoded.load();
+            const CommandOutcome outcome = runKelvane(arguments);
+            EXPECT_EQ(outcome.code, playTheGame) << level << outcome.err;
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(picturesDecoded.load(), decodes) << level;
+
+            beginLevelLoad(levelPath);
+            const LevelRead read = takeLevelLoad();
+            EXPECT_EQ(picturesDecoded.load(), decodes + 1) << level;
+            const std::string problem = unplayableProblem(read);
+            EXPECT_EQ(problem.rfind("damaged (IDAT: ", 0) == 0, level == "damaged.png") << problem;
+        }
+    }
+
+    const CommandOutcome checked = runKelvane({"--check", "damaged.png"});
+    EXPECT_EQ(checked.code, exitFailed);
+    EXPECT_NE(checked.out.find("cannot be read: damaged (IDAT: "), std::string::npos)
+        << checked.out;
+    const CommandOutcome drawn =
+        runKelvane({"--preview", (places.work / "look.png").string(), "damaged.png"});
+    EXPECT_EQ(drawn.code, exitFailed);
+    EXPECT_EQ(drawn.err.rfind("kelvane: \"damaged.png\": damaged (IDAT: ", 0), 0u) << drawn.err;
+    EXPECT_FALSE(fs::exists(places.work / "look.png"));
 }
 
 // --record judges its file before anything is opened: a run is written over, a new file

@@ -1,6 +1,7 @@
 // The level a maker is working on: `kelvane LEVEL.png` plays a file from anywhere, without
-// writing to it or to the usual blueprint, and a level saved over the played file while the
-// game runs is on the screen within two seconds, whether it is rewritten or renamed over.
+// writing to it or to the usual blueprint, one that only its pixels show unplayable is said in
+// the window and ends the game, and a level saved over the played file while the game runs is
+// on the screen within two seconds, whether it is rewritten or renamed over.
 #include "scenario.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,65 @@ TEST_F(LevelFile, PlaysTheFileNamedOnTheCommandLineAndWritesToNoLevel) {
     EXPECT_EQ(game.errors().find("kelvane:"), std::string::npos) << game.errors();
     EXPECT_EQ(bytesOf(fs::path(game.folder()) / "level editor/blueprint.png"), blueprintBefore);
     EXPECT_EQ(bytesOf(fs::path(game.folder()) / level), levelBefore);
+}
+
+// A named level whose header passes but whose pixels cannot be played opens the window all the
+// same: the window says why until a key is pressed, and the game ends with the line on
+// standard error and exit code 1.
+TEST_F(LevelFile, ANamedLevelRefusedByItsPixelsIsSaidInTheWindowAndEndsWithOne) {
+    std::vector<std::string> crowded = roomLevel(40);
+    crowded[feetRow] = "S" + std::string(100001, 'B');
+    crowded[feetRow + 1] = std::string(100002, '#');
+    const struct {
+        const char* level;
+        std::vector<std::string> rows;
+        bool damage; // a byte of its compressed pixels changed
+        std::string line;
+    } cases[] = {
+        {"damaged.png", markedRoom(markersA), true,
+         "kelvane: \"damaged.png\": damaged (IDAT: incorrect data check)\n"},
+        {"crowded.png", crowded, false,
+         "kelvane: \"crowded.png\": 100001 crates: too many to play (at most 100000)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameProcess refused;
+        ASSERT_TRUE(refused.start({},
+                                  [&](const std::string& folder, std::string& why) {
+                                      const fs::path path = fs::path(folder) / c.level;
+                                      if (!writeLevelPicture(path.string(), c.rows)) {
+                                          why = "cannot write the level";
+                                          return false;
+                                      }
+                                      if (c.damage) {
+                                          // The compressed pixels end 16 bytes before the file does
+                                          // (their CRC, then the end chunk).
+                                          std::string bytes = bytesOf(path);
+                                          bytes[bytes.size() - 20] ^= 0x10;
+                                          std::ofstream(path, std::ios::binary | std::ios::trunc)
+                                              << bytes;
+                                      }
+                                      return true;
+                                  },
+                                  {c.level}));
+        ASSERT_TRUE(refused.findWindow());
+        ASSERT_TRUE(refused.waitForFirstFrame());
+        ASSERT_TRUE(refused.focus());
+        std::string error;
+        ASSERT_TRUE(art.load(refused.folder(), error)) << error;
+        EXPECT_TRUE(refused.keepsShowing("no title screen", absent(titleScreen(art)),
+                                         std::chrono::milliseconds(1000)));
+        EXPECT_TRUE(refused.running());
+        EXPECT_NE(refused.errors().find(c.line), std::string::npos) << refused.errors();
+        ASSERT_TRUE(refused.tapKey("space"));
+        int exitCode = -1;
+        ASSERT_TRUE(refused.waitForExit(exitCode));
+        EXPECT_EQ(exitCode, 1);
+        // The line once, and no other word of the game's (the display's own notes aside).
+        const std::string errors = refused.errors();
+        EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("kelvane:"), errors.rfind("kelvane:")) << errors;
+    }
 }
 
 enum SaveStyle { InPlace, RenameOver };

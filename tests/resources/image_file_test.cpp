@@ -19,6 +19,7 @@
 #include <iostream>
 #include <png.h>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -224,6 +225,13 @@ TEST_F(ImageFile, HeadersAtTheLimitsPassTheSizeChecks) {
         EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0));
         EXPECT_EQ(problem.find("too large"), std::string::npos) << problem;
         EXPECT_NE(problem.find("image data"), std::string::npos) << problem;
+
+        // The header alone is all it takes to pass.
+        unsigned width = 0;
+        unsigned height = 0;
+        EXPECT_TRUE(readPngHeader(write("limit.png", png), width, height, problem)) << problem;
+        EXPECT_EQ(width, size.width);
+        EXPECT_EQ(height, size.height);
     }
 }
 
@@ -346,6 +354,21 @@ TEST_F(ImageFile, RefusalsLeaveAnEmptyImageAndSayWhy) {
         cases.push_back({"device", "/dev/null", "device", {}});
     }
 
+    // What only the pixels or the chunks after the header show: the header read lets these by.
+    const std::set<std::string> pastTheHeader = {
+        "cut after IHDR",
+        "cut inside IDAT",
+        "cut before IEND",
+        "cut inside IEND's CRC",
+        "bit flipped in IDAT",
+        "bit flipped in a text chunk",
+        "compressed stream cut, CRCs right",
+        "compressed stream's own checksum wrong, CRCs right",
+        "more image data than the picture holds",
+        "palette index past an 8-bit palette",
+        "palette index past a 2-bit palette",
+        "tRNS longer than the palette",
+    };
     int index = 0;
     for (Refusal& refusal : cases) {
         SCOPED_TRACE(refusal.name);
@@ -361,6 +384,20 @@ TEST_F(ImageFile, RefusalsLeaveAnEmptyImageAndSayWhy) {
         EXPECT_EQ(image.getSize(), sf::Vector2u(0, 0));
         EXPECT_NE(problem.find(refusal.word), std::string::npos) << problem;
 
+        // The header read refuses what the full read does before the pixels, in its words.
+        unsigned width = 0;
+        unsigned height = 0;
+        std::string headerProblem = "stale";
+        const long decodesBefore = picturesDecoded.load();
+        if (pastTheHeader.count(refusal.name) != 0) {
+            EXPECT_TRUE(readPngHeader(refusal.path, width, height, headerProblem)) << headerProblem;
+            EXPECT_GT(width * height, 0u);
+        } else {
+            EXPECT_FALSE(readPngHeader(refusal.path, width, height, headerProblem));
+            EXPECT_EQ(headerProblem, problem);
+        }
+        EXPECT_EQ(picturesDecoded.load(), decodesBefore);
+
         if (fromBytes) {
             sf::Image fromMemory = stalePicture();
             std::string memoryProblem;
@@ -370,6 +407,29 @@ TEST_F(ImageFile, RefusalsLeaveAnEmptyImageAndSayWhy) {
             EXPECT_EQ(memoryProblem, problem);
         }
     }
+}
+
+// A file too large to read is refused by its size, before a byte of it is read: a sparse file
+// past the cap costs no disk. A full read counts one decode; the header read none.
+TEST_F(ImageFile, TheHeaderReadKnowsTheFileCapAndAFullReadIsOneDecode) {
+    const Bytes good =
+        encodePng({"small", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 4, 3, 0, 0, false, false});
+    const std::string path = write("padded.png", good);
+    const long before = picturesDecoded.load();
+    RgbaPixels pixels;
+    std::string problem;
+    ASSERT_TRUE(readPngPixels(path, pixels, problem)) << problem;
+    EXPECT_EQ(picturesDecoded.load(), before + 1);
+
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(maxPictureFileBytes + 1)), 0);
+    unsigned width = 0;
+    unsigned height = 0;
+    std::string headerProblem;
+    EXPECT_FALSE(readPngHeader(path, width, height, headerProblem));
+    EXPECT_FALSE(readPngPixels(path, pixels, problem));
+    EXPECT_NE(headerProblem.find("too large (a file of"), std::string::npos) << headerProblem;
+    EXPECT_EQ(headerProblem, problem);
+    EXPECT_EQ(picturesDecoded.load(), before + 1);
 }
 
 // Every byte of a PNG is covered by its signature or a chunk's CRC, so no single flipped bit

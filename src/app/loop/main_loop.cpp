@@ -19,7 +19,9 @@
 #include "common/state.h"
 #include "ui/edit/editor.h"
 #include "ui/ghost.h"
+#include "ui/refusal_screen.h"
 #include "ui/replay_controls.h"
+#include "world/level_file.h"
 
 #include <chrono>
 #include <iostream>
@@ -193,6 +195,19 @@ bool traceGhostInWindow() {
         }
     }
     return true;
+}
+
+void showRefusalInWindow(const std::string& problem) {
+    while (window->isOpen()) {
+        drawRefusalScreen(levelPath, problem);
+        window->display();
+        // Nothing moves: the game sleeps until the window hears something.
+        sf::Event event;
+        if (!window->waitEvent(event) || event.type == sf::Event::Closed ||
+            event.type == sf::Event::KeyPressed) {
+            window->close();
+        }
+    }
 }
 
 void runMainLoop() {

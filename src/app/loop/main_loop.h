@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SFML/Window/Event.hpp>
+#include <string>
 
 // One event of the window's queue: keys with the keys held now, the pad, a left press and
 // F11 enter the input door; a close request ends the loop. While a run plays in the window
@@ -29,6 +30,9 @@ constexpr int ghostRedrawMs = 250;
 // how far it has come between them and reading its events for a close request alone. False
 // when the close came first: the trace is then dropped and the window closed.
 bool traceGhostInWindow();
+// Says in the window why the level at levelPath cannot be played until a key is pressed or
+// the window is closed, then closes it; the window is drawn again after each event it hears.
+void showRefusalInWindow(const std::string& problem);
 // Runs until the window is closed; stops a reload under way and the mouse thread before
 // the window closes.
 void runMainLoop();

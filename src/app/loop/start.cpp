@@ -120,10 +120,27 @@ void startOver(const std::vector<Block>& blocksAtStart,
     resetPlayer();
 }
 
-void finishFreshStart() {
+// The level check's words for a level too large to play say what play does with it; a named
+// one ends the game instead, so that part is left out.
+static std::string refusalOf(const LevelRead& read) {
+    std::string problem = unplayableProblem(read);
+    const std::string leftEmpty = ", the level is left empty";
+    if (read.readable && problem.size() > leftEmpty.size() &&
+        problem.compare(problem.size() - leftEmpty.size(), leftEmpty.size(), leftEmpty) == 0) {
+        problem.erase(problem.size() - leftEmpty.size());
+    }
+    return problem;
+}
+
+bool finishFreshStart(bool refuseUnplayable, std::string& refusal) {
     LevelRead read = takeLevelLoad();
+    refusal = refuseUnplayable ? refusalOf(read) : "";
+    if (!refusal.empty()) {
+        return false;
+    }
     useLevelRead(read, false);
     holdUnreadSetLevel();
     resetPlayer();
     startMouseThread();
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "world/level.h"
 
 #include <SFML/Graphics/Image.hpp>
+#include <string>
 #include <vector>
 
 // Whose devices the game reads from.
@@ -32,4 +33,6 @@ void startFresh(StartKind kind, const sf::Image* blueprint = nullptr);
 void startOver(const std::vector<Block>& blocksAtStart, const std::vector<SpikeBall>& ballsAtStart);
 // The rest of the player's start: the loaded level put in place (its problems said), the bot
 // at its start, the mouse thread running. The scheduler's stamp is as startFresh left it.
-void finishFreshStart();
+// With `refuseUnplayable` (a level the player named) a level that cannot be played is put
+// nowhere and nothing is said: false, with why in a few words in `refusal`.
+bool finishFreshStart(bool refuseUnplayable, std::string& refusal);
