@@ -205,10 +205,13 @@ const LevelResult* findLevel(const std::vector<LevelResult>& results, const std:
     return nullptr;
 }
 
-void printRealScreen(const RealScreen& screen) {
+// A resting screen (the pause screen) displays a picture only when it changes: its updates
+// are not its ticks, so it is never behind and has no ratio.
+void printRealScreen(const RealScreen& screen, bool resting = false) {
     std::printf(" %7s %8s %7s %5s%c", number(screen.updatesPerSecond, 1).c_str(),
                 number(screen.cpuMsPerSecond, 0).c_str(), number(screen.waitMsPerSecond, 0).c_str(),
-                number(screen.ratio, 2).c_str(), behind(screen) ? '*' : ' ');
+                resting ? "-" : number(screen.ratio, 2).c_str(),
+                !resting && behind(screen) ? '*' : ' ');
 }
 
 void printTable(const std::vector<LevelResult>& results) {
@@ -230,7 +233,7 @@ void printTable(const std::vector<LevelResult>& results) {
                     number(t.floor, 2).c_str());
         printRealScreen(result.play);
         std::printf(" |");
-        printRealScreen(result.pause);
+        printRealScreen(result.pause, true);
         std::printf(" |");
         printRealScreen(result.title);
         std::printf(" | %8s\n", number(result.closeMs, 0).c_str());
@@ -251,6 +254,8 @@ void printTable(const std::vector<LevelResult>& results) {
                 keepingUpShare * 100);
     std::printf("wait/s = ms per second the game's threads were ready but found every CPU "
                 "taken by other programs\n");
+    std::printf("pause: a picture that stands still is not displayed again, so its updates "
+                "are few and it has no ratio; (n) judges its CPU\n");
     for (const LevelResult& result : results) {
         if (!result.error.empty()) {
             std::printf("%s: %s\n", result.level.name.c_str(), result.error.c_str());
@@ -300,9 +305,10 @@ void printGoals(const std::vector<LevelResult>& results) {
     std::string missing;
     std::string late;
     for (const LevelResult& result : results) {
-        const RealScreen* screens[2] = {&result.title, &result.pause};
-        for (int s = 0; s < 2; ++s) {
-            const std::string name = result.level.name + (s == 0 ? " title" : " pause");
+        // The pause screen rests (its CPU is goal (n)); the title's demo moves every tick.
+        const RealScreen* screens[1] = {&result.title};
+        for (int s = 0; s < 1; ++s) {
+            const std::string name = result.level.name + " title";
             const double value = screens[s]->ratio;
             // Behind, there is no time between ticks to judge.
             if (behind(*screens[s])) {
@@ -325,7 +331,7 @@ void printGoals(const std::vector<LevelResult>& results) {
     if (!missing.empty()) {
         items += "  not measured:" + missing;
     }
-    printGoal("(c) title and pause CPU per second vs their ticks, at most 1.2x", items, pass);
+    printGoal("(c) title CPU per second vs its ticks, at most 1.2x", items, pass);
 
     const LevelResult* widest = findLevel(results, "40000");
     const double pace = widest != nullptr ? widest->play.updatesPerSecond : -1;
