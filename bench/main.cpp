@@ -903,7 +903,8 @@ int runBench(const std::string& scratch) {
     }
     std::vector<BenchLevel> flatLevels;
     std::vector<FlatResult> flats;
-    if (prepareFlatLevels(scratch, KELVANE_SOURCE_DIR, flatLevels)) {
+    // Apart from the load table's levels, whose level at the caps has the same name.
+    if (prepareFlatLevels(scratch + "/flat", KELVANE_SOURCE_DIR, flatLevels)) {
         flats = measureFlats(flatLevels);
     }
     progress("replay");
