@@ -241,7 +241,7 @@ const Chapter templateChapters[] = {
 // The level set, "level editor/levels/": one idea a level, from gentle to hard, each a
 // single screen or two wide so that the idea reads at a glance. Every jump in them has a
 // window of several ticks; the runs beside them ("NN-name.txt") show one way through.
-const Chapter level01[] = {
+const Chapter levelSteps[] = {
     {"Crates as steps: climb on the crate at the foot of the step, then carry the other one to the next.",
      {
          "...............................................#",
@@ -269,7 +269,7 @@ const Chapter level01[] = {
      }},
 };
 
-const Chapter level02[] = {
+const Chapter levelStacks[] = {
     {"Stacks: two crates for a wall six tiles high, then a third on a stack of two for one seven high.",
      {
          ".........................................................#",
@@ -297,7 +297,7 @@ const Chapter level02[] = {
      }},
 };
 
-const Chapter level03[] = {
+const Chapter levelFence[] = {
     {"Fence a spike ball in: drop the crate into its track while it is in its den, then walk past.",
      {
          "............................................................#",
@@ -325,7 +325,7 @@ const Chapter level03[] = {
      }},
 };
 
-const Chapter level04[] = {
+const Chapter levelCarry[] = {
     {"Carry a crate across a gap, the second one with a run-up, and climb on it at the far wall.",
      {
          "......................................................#",
@@ -353,7 +353,7 @@ const Chapter level04[] = {
      }},
 };
 
-const Chapter level05[] = {
+const Chapter levelPatrol[] = {
     {"Time a jump over each spike ball as it comes towards you.",
      {
          "..........................................................#",
@@ -381,7 +381,7 @@ const Chapter level05[] = {
      }},
 };
 
-const Chapter level06[] = {
+const Chapter levelLongWay[] = {
     {"The long way: everything so far, one after the other.",
      {
          "...........................................................................................................#",
@@ -408,22 +408,283 @@ const Chapter level06[] = {
          "###############...##########################################################################################",
      }},
 };
+const Chapter levelRunUp[] = {
+    {"A pit six tiles wide: a standing jump falls short by a tile, a full run clears it.",
+     {
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#................................GGG...#",
+         "#.S..............................GGG...#",
+         "##################...............GGG...#",
+         "##################......################",
+         "##################......################",
+     }},
+};
+
+const Chapter levelSnatch[] = {
+    {"The crate sits in a niche above head height: it is reached only at the top of a jump.",
+     {
+         "...............................#",
+         "...............................#",
+         "...............................#",
+         "...............................#",
+         "...............................#",
+         "...............................#",
+         "#..............................#",
+         "#..............................#",
+         "#..............................#",
+         "#..............................#",
+         "#..............................#",
+         "#........................GGG...#",
+         "#........................GGG...#",
+         "#........................GGG...#",
+         "#.............##################",
+         "#.............B#################",
+         "#.............##################",
+         "#.............##################",
+         "#..S..........##################",
+         "################################",
+         "################################",
+         "################################",
+     }},
+};
+
+const Chapter levelLowCeiling[] = {
+    {"A ball in a corridor no higher than the bot, so it cannot be jumped; the way out is a shaft one tile too high, and the crate put under it stands in the ball's track.",
+     {
+         "..........################################",
+         "..........################################",
+         "..........################################",
+         "..........################################",
+         "..........################################",
+         "..........################################",
+         "#.........################################",
+         "#.........################################",
+         "#.........################################",
+         "#.........##################.............#",
+         "#.........##################.............#",
+         "#.........##################.........GGG.#",
+         "#.........#################..........GGG.#",
+         "#.........#################..........GGG.#",
+         "#.........#################...############",
+         "#.........#################...############",
+         "#.........#################...############",
+         "#.................................########",
+         "#.S...B.....RRRRRRRRRRRRRRRRRRRRRR########",
+         "##########################################",
+         "##########################################",
+         "##########################################",
+     }},
+};
+
+const Chapter levelLoadedRunUp[] = {
+    {"The six-wide pit again, with the crate in hand: it is needed at the far wall, and a crate put down over the pit is lost.",
+     {
+         ".........................................#",
+         ".........................................#",
+         ".........................................#",
+         ".........................................#",
+         ".........................................#",
+         ".........................................#",
+         "#........................................#",
+         "#........................................#",
+         "#........................................#",
+         "#........................................#",
+         "#........................................#",
+         "#........................................#",
+         "#...................................GGG..#",
+         "#...................................GGG..#",
+         "#...................................GGG..#",
+         "#................................#########",
+         "#................................#########",
+         "#................................#########",
+         "#.S..B...........................#########",
+         "####################.............#########",
+         "####################......################",
+         "####################......################",
+     }},
+};
+
+const Chapter levelWell[] = {
+    {"A pit whose far wall needs two crates stacked: each is carried down in turn, and the near wall is low enough to climb back out.",
+     {
+         "...................................#",
+         "...................................#",
+         "#..................................#",
+         "#..................................#",
+         "#..................................#",
+         "#..................................#",
+         "#..................................#",
+         "#..................................#",
+         "#..................................#",
+         "#..................................#",
+         "#...........................GGG....#",
+         "#...........................GGG....#",
+         "#...........................GGG....#",
+         "#..................#################",
+         "#.S...B..B.........#################",
+         "#############......#################",
+         "#############......#################",
+         "#############......#################",
+         "#############......#################",
+         "####################################",
+         "####################################",
+         "####################################",
+     }},
+};
+
+const Chapter levelWayBack[] = {
+    {"The crates lie behind the start, over a small gap: go left for them and carry each back.",
+     {
+         "...............................................#",
+         "...............................................#",
+         "...............................................#",
+         "...............................................#",
+         "...............................................#",
+         "...............................................#",
+         "#..............................................#",
+         "#..............................................#",
+         "#..............................................#",
+         "#..............................................#",
+         "#.......................................GGG....#",
+         "#.......................................GGG....#",
+         "#.......................................GGG....#",
+         "#.................................##############",
+         "#.................................##############",
+         "#.................................##############",
+         "#.................................##############",
+         "#.................................##############",
+         "#..B..B.............S.............##############",
+         "##########....##################################",
+         "##########....##################################",
+         "##########....##################################",
+     }},
+};
+
+const Chapter levelHarvest[] = {
+    {"A stack of three fences the ball in; the wall needs two. Take crates from the bottom and the fence still stands.",
+     {
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         ".......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#......................................#",
+         "#...............................GGG....#",
+         "#...............................GGG....#",
+         "#...............................GGG....#",
+         "#..........................#############",
+         "#..........................#############",
+         "#..............B...........#############",
+         "#..............B...........#############",
+         "#..............B...........#############",
+         "#...RRRRRRRRRRRRRRR...S....#############",
+         "########################################",
+         "########################################",
+         "########################################",
+     }},
+};
+
+const Chapter levelBorrowedFence[] = {
+    {"The one crate shuts the den and is then needed at the last wall: go back for it once past.",
+     {
+         "...........................................#",
+         "...........................................#",
+         "#..........................................#",
+         "#..........................................#",
+         "#..........................................#",
+         "#..........................................#",
+         "#..........................................#",
+         "#......................................GGG.#",
+         "#......................................GGG.#",
+         "#......................................GGG.#",
+         "#...................................########",
+         "#...................................########",
+         "#...................................########",
+         "#.S.....B...........................########",
+         "##############......................########",
+         "##############........######################",
+         "##############........######################",
+         "######................######################",
+         "######RRRRRRRRRRRRRRRR######################",
+         "############################################",
+         "############################################",
+         "############################################",
+     }},
+};
 // clang-format on
 
-// The set's levels by file name: the names sort in the order they are played.
+// The set's levels by file name: the names sort in the order they are played. Each has the
+// title the game shows for it and a one-line hint that teaches what the level needs; "tight"
+// warns where a jump's window is only a few ticks wide.
 struct SetLevel {
     const char* file;
+    const char* title;
+    const char* hint;
     const Chapter* chapters;
     std::size_t count;
 };
 
 const SetLevel levelSet[] = {
-    {"01-steps.png", level01, std::size(level01)},
-    {"02-stacks.png", level02, std::size(level02)},
-    {"03-fence.png", level03, std::size(level03)},
-    {"04-carry.png", level04, std::size(level04)},
-    {"05-patrol.png", level05, std::size(level05)},
-    {"06-long-way.png", level06, std::size(level06)},
+    // One idea each.
+    {"01-steps.png", "Steps", "Climb on a crate to reach a step too high to jump.", levelSteps,
+     std::size(levelSteps)},
+    {"02-carry.png", "Carry", "Space beside a crate picks it up; jump the gap with it in hand.",
+     levelCarry, std::size(levelCarry)},
+    {"03-run-up.png", "Run-up",
+     "Run the whole way: only a jump at full speed clears six tiles. Tight.", levelRunUp,
+     std::size(levelRunUp)},
+    {"04-stacks.png", "Stacks", "Jump beside a crate and drop another in mid-air to stack it.",
+     levelStacks, std::size(levelStacks)},
+    {"05-snatch.png", "Snatch",
+     "Jump against the wall and press Space at the top to grab the crate.", levelSnatch,
+     std::size(levelSnatch)},
+    {"06-patrol.png", "Patrol", "Wait clear of each ball, then jump it as it comes.", levelPatrol,
+     std::size(levelPatrol)},
+    {"07-fence.png", "Fence", "Drop a crate into a ball's track to shut it in its den.", levelFence,
+     std::size(levelFence)},
+    {"08-low-ceiling.png", "Low ceiling",
+     "No jumping here: follow the ball and put the crate in its track under the shaft.",
+     levelLowCeiling, std::size(levelLowCeiling)},
+    // Ideas together.
+    {"09-long-way.png", "The long way", "Everything so far, one after the other.", levelLongWay,
+     std::size(levelLongWay)},
+    {"10-loaded-run-up.png", "Loaded run-up",
+     "Take the crate and run: it has to cross the wide pit in your hands. Tight.", levelLoadedRunUp,
+     std::size(levelLoadedRunUp)},
+    {"11-well.png", "Well", "Carry the crates down one at a time and stack them at the far wall.",
+     levelWell, std::size(levelWell)},
+    {"12-way-back.png", "The way back", "The crates are behind you: go back for them.",
+     levelWayBack, std::size(levelWayBack)},
+    // Twists.
+    {"13-harvest.png", "Harvest",
+     "Take crates from the bottom of the fence: the one above drops into its place.", levelHarvest,
+     std::size(levelHarvest)},
+    {"14-borrowed-fence.png", "Borrowed fence",
+     "Shut the ball in, then go back for the crate: the last wall needs it.", levelBorrowedFence,
+     std::size(levelBorrowedFence)},
+    // The finale: the shipped level itself.
+    {"24-blueprint.png", "Blueprint", "The whole road: every idea of the world in one level.",
+     chapters, std::size(chapters)},
 };
 
 bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
