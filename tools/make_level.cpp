@@ -1,7 +1,7 @@
 // make_level: paints the shipped level from the character map below and saves it as the
 // blueprint image (argv[1], default "level editor/blueprint.png"), one pixel per tile; with
 // --template first it paints the level makers' starting point, "level editor/template.png",
-// and with --set the level set into a folder (default "level editor/levels").
+// and with --set the world's level set into a folder (default "level editor/levels").
 // The map is cut into chapters, one idea each, laid side by side from left to right.
 #include "world/legend.h"
 
@@ -238,9 +238,13 @@ const Chapter templateChapters[] = {
      }},
 };
 
-// The level set, "level editor/levels/": one idea a level, from gentle to hard, each a
-// single screen or two wide so that the idea reads at a glance. Every jump in them has a
-// window of several ticks; the runs beside them ("NN-name.txt") show one way through.
+// The world, "level editor/levels/": three chapters on a curve (one idea a level, two ideas
+// meeting, the ideas turned round) and the shipped level as the finale. Each is a screen or
+// two wide so that the idea reads at a glance. A jump's window is several ticks except where
+// the table below says "tight"; the runs beside the levels ("NN-name.txt") show one way
+// through. Where a map's note claims a level needs something, the geometry forces it: four
+// tiles is the highest face a jump climbs, a standing jump clears four tiles of gap and a run
+// at full speed six.
 const Chapter levelSteps[] = {
     {"Crates as steps: climb on the crate at the foot of the step, then carry the other one to the next.",
      {
