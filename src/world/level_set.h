@@ -32,7 +32,7 @@ bool listLevelSet(const std::string& folder, std::vector<std::string>& paths, st
 bool playingLevelSet();
 // Whether the level in play is the set's last.
 bool onLastLevelOfSet();
-// "Level 2 of 7: 02-stacks.png" for the level at `index`.
+// "Level 2 of 7: 02-carry.png" for the level at `index`.
 std::string setLevelLine(int index);
 // What the screens say of the level at `index` in place of what Space does: "Reading level 2
 // of 7" while it is read, "Level 2 cannot be read: no such file" when its turn found it

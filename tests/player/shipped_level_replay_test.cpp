@@ -10,12 +10,14 @@
 #include "world/level_file.h"
 #include "world/play.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,7 +54,8 @@ TEST(LevelSet, EveryLevelHasAWinningRunThatReachesTheGoalAsRecorded) {
         }
     }
     std::sort(levels.begin(), levels.end());
-    ASSERT_GE(levels.size(), 6u);
+    // The world: three chapters of levels and the finale.
+    ASSERT_GE(levels.size(), 24u);
     for (const std::filesystem::path& level : levels) {
         std::filesystem::path run = level;
         run.replace_extension(".txt");
@@ -73,6 +76,34 @@ TEST(LevelSet, EveryLevelHasAWinningRunThatReachesTheGoalAsRecorded) {
     }
     // Verifying points the game at the level it played; the next test plays the blueprint.
     levelPath = blueprintPath;
+}
+
+TEST(LevelSet, TheWorldClosesWithTheShippedLevelItself) {
+    // The finale is a copy of the blueprint, so the two must not drift apart: a change to
+    // one is a change to both, and the copy's run names the copy.
+    std::vector<std::filesystem::path> levels;
+    for (const auto& entry : std::filesystem::directory_iterator("level editor/levels")) {
+        if (entry.path().extension() == ".png") {
+            levels.push_back(entry.path());
+        }
+    }
+    ASSERT_FALSE(levels.empty());
+    const std::filesystem::path finale = *std::max_element(levels.begin(), levels.end());
+    sf::Image copy, blueprint;
+    ASSERT_TRUE(copy.loadFromFile(finale.string()));
+    ASSERT_TRUE(blueprint.loadFromFile("level editor/blueprint.png"));
+    ASSERT_EQ(copy.getSize(), blueprint.getSize()) << finale;
+    EXPECT_TRUE(std::equal(copy.getPixelsPtr(),
+                           copy.getPixelsPtr() + copy.getSize().x * copy.getSize().y * 4,
+                           blueprint.getPixelsPtr()))
+        << finale << " is not the blueprint's picture";
+
+    std::filesystem::path run = finale;
+    run.replace_extension(".txt");
+    GameRun recorded;
+    std::string error;
+    ASSERT_TRUE(readRunFile(run.string(), recorded, error)) << error;
+    EXPECT_EQ(recorded.levelName, finale.filename().string());
 }
 
 TEST(LevelWithoutDisplay, ABlueprintLoadsAndPlaysWithNoWindowAtAll) {
