@@ -1,8 +1,11 @@
 // make_level: paints the shipped level from the character map below and saves it as the
 // blueprint image (argv[1], default "level editor/blueprint.png"), one pixel per tile; with
 // --template first it paints the level makers' starting point, "level editor/template.png",
-// and with --set the level set into a folder (default "level editor/levels").
+// and with --set the level set into a folder (default "level editor/levels"), each level with
+// its title and one-line hint in the picture's text chunks.
 // The map is cut into chapters, one idea each, laid side by side from left to right.
+#include "resources/picture_names.h"
+#include "world/blueprint_save.h"
 #include "world/legend.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -410,20 +413,28 @@ const Chapter level06[] = {
 };
 // clang-format on
 
-// The set's levels by file name: the names sort in the order they are played.
+// The set's levels by file name: the names sort in the order they are played. The title and
+// hint are what the player is shown of a level: the hint says what it asks of them.
 struct SetLevel {
     const char* file;
     const Chapter* chapters;
     std::size_t count;
+    const char* title;
+    const char* hint;
 };
 
 const SetLevel levelSet[] = {
-    {"01-steps.png", level01, std::size(level01)},
-    {"02-stacks.png", level02, std::size(level02)},
-    {"03-fence.png", level03, std::size(level03)},
-    {"04-carry.png", level04, std::size(level04)},
-    {"05-patrol.png", level05, std::size(level05)},
-    {"06-long-way.png", level06, std::size(level06)},
+    {"01-steps.png", level01, std::size(level01), "Steps",
+     "Space picks up the crate in front of you; put it down by a step and climb on it"},
+    {"02-stacks.png", level02, std::size(level02), "Stacks", "Drop a crate in mid-air to stack it"},
+    {"03-fence.png", level03, std::size(level03), "Fence",
+     "Drop a crate into a spike ball's track to shut it in its den"},
+    {"04-carry.png", level04, std::size(level04), "Carry",
+     "Carry a crate as you jump; take a run-up for the wide gap"},
+    {"05-patrol.png", level05, std::size(level05), "Patrol",
+     "Wait for a spike ball to come towards you, then jump it"},
+    {"06-long-way.png", level06, std::size(level06), "The long way",
+     "Everything so far, one after the other"},
 };
 
 bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
@@ -434,8 +445,9 @@ bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
     return true;
 }
 
-// Lays the chapters side by side and saves the picture at path.
-int paintLevel(const Chapter* chapters, std::size_t count, const std::string& path) {
+// Lays the chapters side by side and saves the picture at path, with `names` when given.
+int paintLevel(const Chapter* chapters, std::size_t count, const std::string& path,
+               const PictureNames* names = nullptr) {
     unsigned width = 0;
     for (std::size_t i = 0; i < count; ++i) {
         width += static_cast<unsigned>(std::strlen(chapters[i].rows[0]));
@@ -466,7 +478,12 @@ int paintLevel(const Chapter* chapters, std::size_t count, const std::string& pa
         left += static_cast<unsigned>(chapterWidth);
     }
 
-    if (!image.saveToFile(path)) {
+    FileStamp saved;
+    std::string problem;
+    const bool written = names != nullptr
+                             ? saveBlueprint(path, viewOf(image), saved, problem, *names)
+                             : image.saveToFile(path);
+    if (!written) {
         std::fprintf(stderr, "make_level: cannot write %s\n", path.c_str());
         return 1;
     }
@@ -483,7 +500,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--set") == 0) {
         const std::string folder = argc > 2 ? argv[2] : "level editor/levels";
         for (const SetLevel& level : levelSet) {
-            if (paintLevel(level.chapters, level.count, folder + "/" + level.file) != 0) {
+            const PictureNames names{level.title, "", level.hint};
+            if (paintLevel(level.chapters, level.count, folder + "/" + level.file, &names) != 0) {
                 return 1;
             }
         }
