@@ -447,13 +447,13 @@ RgbaView viewOf(const sf::Image& image) {
     return {image.getPixelsPtr(), size.x, size.y};
 }
 
-bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image,
-               std::string& problem) {
+bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem,
+               PictureNames* names) {
     Pixels pixels;
     unsigned width = 0;
     unsigned height = 0;
     std::string reason;
-    if (!decodeToRgba(data, size, pixels, width, height, reason, nullptr, nullptr)) {
+    if (!decodeToRgba(data, size, pixels, width, height, reason, nullptr, names)) {
         return fail(image, problem, std::move(reason));
     }
     image.create(width, height, pixels.get());

@@ -67,8 +67,9 @@ bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& pro
 // read of the pixels to find. On failure problem says what is wrong in readPngFile's words.
 bool readPngHeader(const std::string& path, unsigned& width, unsigned& height,
                    std::string& problem);
-// The same for a PNG already in memory.
-bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem);
+// The same for a PNG already in memory, its names read into `names` when given.
+bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem,
+               PictureNames* names = nullptr);
 // The one line that reports a file's problem, without a line break, the path as quotedText
 // shows it: kelvane: "level editor/blueprint.png": not a PNG picture (it looks like a JPEG)
 std::string describeImageProblem(const std::string& path, const std::string& problem);
