@@ -236,6 +236,32 @@ std::size_t firstImageData(const Bytes& png) {
     return 8;
 }
 
+// A chunk of `type` holding `data`, its length and checksum made right.
+Bytes chunk(const char* type, const std::string& data) {
+    const std::string typed = std::string(type, 4) + data;
+    Bytes out(12 + data.size());
+    putBigEndian(out, 0, static_cast<std::uint32_t>(data.size()));
+    std::copy(typed.begin(), typed.end(), out.begin() + 4);
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    putBigEndian(out, 8 + data.size(), static_cast<std::uint32_t>(crc));
+    return out;
+}
+
+// An iTXt chunk's data: keyword, compression flag and method, language, translated keyword.
+std::string itxt(const std::string& key, const std::string& text, char compressed) {
+    return key + '\0' + compressed + '\0' + "en" + '\0' + '\0' + text;
+}
+
+// The picture with `chunk` put before its pixels, or after them (before IEND).
+Bytes withChunk(const Bytes& png, const Bytes& chunk, bool afterPixels) {
+    const std::size_t at = afterPixels ? png.size() - 12 : firstImageData(png) - 8;
+    Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+    return out;
+}
+
 bool save(const std::string& folder, const std::string& name, const Bytes& bytes) {
     std::ofstream file(folder + "/" + name, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
@@ -269,10 +295,26 @@ int main(int argc, char** argv) {
     shortLevel.height = 2;
     shortLevel.rows.resize(2);
 
+    const std::string nul(1, '\0');
+    Bytes named = withChunk(blueprint, chunk("tEXt", "Title" + nul + "Caf\xe9"), false);
+    named = withChunk(named, chunk("iTXt", itxt("Description", "Stack \xe2\x86\x91", 0)), false);
+
     const struct {
         const char* name;
         Bytes bytes;
     } seeds[] = {
+        {"names.png", named},
+        {"names-bad-keyword.png",
+         withChunk(blueprint, chunk("tEXt", " Ti\x01tle " + nul + "x"), false)},
+        {"names-no-nul.png", withChunk(blueprint, chunk("tEXt", "Title"), false)},
+        {"names-over-long.png",
+         withChunk(blueprint, chunk("iTXt", itxt("Description", std::string(300, 'a'), 0)), false)},
+        {"names-compressed-itxt.png",
+         withChunk(blueprint, chunk("iTXt", itxt("Title", "x\x9c\x03\x00", 1)), false)},
+        {"names-after-pixels.png",
+         withChunk(blueprint, chunk("iTXt", itxt("Title", "Late", 0)), true)},
+        {"names-invalid-utf8.png",
+         withChunk(blueprint, chunk("iTXt", itxt("Author", "\xc3(\xed\xa0\x80", 0)), false)},
         {"every-tile.png", blueprint},
         {"every-tile-keys.png", withKeys},
         {"every-tile-interlaced.png", encode(truecolour(everyTile, false, true))},

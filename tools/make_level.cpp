@@ -1,8 +1,11 @@
 // make_level: paints the shipped level from the character map below and saves it as the
 // blueprint image (argv[1], default "level editor/blueprint.png"), one pixel per tile; with
 // --template first it paints the level makers' starting point, "level editor/template.png",
-// and with --set the world's level set into a folder (default "level editor/levels").
+// and with --set the world's level set into a folder (default "level editor/levels"), each
+// level with its title and one-line hint in the picture's text chunks.
 // The map is cut into chapters, one idea each, laid side by side from left to right.
+#include "resources/picture_names.h"
+#include "world/blueprint_save.h"
 #include "world/legend.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -970,8 +973,9 @@ bool paintTile(sf::Image& image, unsigned x, unsigned y, char tile) {
     return true;
 }
 
-// Lays the chapters side by side and saves the picture at path.
-int paintLevel(const Chapter* chapters, std::size_t count, const std::string& path) {
+// Lays the chapters side by side and saves the picture at path, with `names` when given.
+int paintLevel(const Chapter* chapters, std::size_t count, const std::string& path,
+               const PictureNames* names = nullptr) {
     unsigned width = 0;
     for (std::size_t i = 0; i < count; ++i) {
         width += static_cast<unsigned>(std::strlen(chapters[i].rows[0]));
@@ -1002,7 +1006,12 @@ int paintLevel(const Chapter* chapters, std::size_t count, const std::string& pa
         left += static_cast<unsigned>(chapterWidth);
     }
 
-    if (!image.saveToFile(path)) {
+    FileStamp saved;
+    std::string problem;
+    const bool written = names != nullptr
+                             ? saveBlueprint(path, viewOf(image), saved, problem, *names)
+                             : image.saveToFile(path);
+    if (!written) {
         std::fprintf(stderr, "make_level: cannot write %s\n", path.c_str());
         return 1;
     }
@@ -1019,7 +1028,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--set") == 0) {
         const std::string folder = argc > 2 ? argv[2] : "level editor/levels";
         for (const SetLevel& level : levelSet) {
-            if (paintLevel(level.chapters, level.count, folder + "/" + level.file) != 0) {
+            const PictureNames names{level.title, "", level.hint};
+            if (paintLevel(level.chapters, level.count, folder + "/" + level.file, &names) != 0) {
                 return 1;
             }
         }

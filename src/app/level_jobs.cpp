@@ -5,6 +5,7 @@
 #include "resources/file_read.h"
 #include "resources/file_write.h"
 #include "resources/image_file.h"
+#include "resources/picture_names.h"
 #include "resources/png_write.h"
 #include "resources/shown_text.h"
 #include "world/level.h"
@@ -49,6 +50,22 @@ std::string previewTargetProblem(const std::string& target, const std::string& l
 
 } // namespace
 
+std::string describeNames(const PictureNames& names, const std::string& indent) {
+    std::string lines;
+    const struct {
+        const char* label;
+        const std::string& text;
+    } shown[] = {{"title:       ", names.title},
+                 {"author:      ", names.author},
+                 {"hint:        ", names.description}};
+    for (const auto& name : shown) {
+        if (!name.text.empty()) {
+            lines += indent + name.label + escapedText(name.text) + "\n";
+        }
+    }
+    return lines;
+}
+
 int checkLevel(const std::string& path, std::ostream& out) {
     out << "level: " << escapedText(path) << "\n";
     sf::Image image;
@@ -58,6 +75,11 @@ int checkLevel(const std::string& path, std::ostream& out) {
             << "The level cannot be played.\n";
         return 1;
     }
+    // The picture read whole above; its names are walked to again rather than carried out of
+    // the sf::Image read, which has no room for them.
+    PictureNames names;
+    readPngNames(path, names, problem);
+    out << describeNames(names, "");
     const LevelCheck check = checkBlueprint(image);
     out << describeLevel(check.summary);
     if (check.problems.empty()) {

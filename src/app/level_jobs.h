@@ -5,8 +5,13 @@
 #include <iosfwd>
 #include <string>
 
-// --check LEVEL: what the level holds and its problems on out. Exit 0 when it can be played,
-// 1 when it cannot or cannot be read.
+struct PictureNames;
+
+// The names a level carries, a line each ("title:       Steps", then author and hint), escaped,
+// each after `indent`; none for a name it lacks.
+std::string describeNames(const PictureNames& names, const std::string& indent);
+// --check LEVEL: its names, what the level holds and its problems on out. Exit 0 when it can be
+// played, 1 when it cannot or cannot be read.
 int checkLevel(const std::string& path, std::ostream& out);
 // --preview OUT.png LEVEL: the whole level drawn into `target` (past the widest picture, into
 // strips OUT-1.png, OUT-2.png ...), writing over only a preview drawn here. Exit 0 when drawn,

@@ -1,10 +1,13 @@
-// The level set's jobs on the command line. Each level is told by its file name alone, on a
-// line of its own, so a set of dozens reads at a glance; the single-level jobs tell the rest.
+// The level set's jobs on the command line. Each level is told by its file name, on a line of
+// its own with the names it carries indented below, so a set of dozens reads at a glance; the
+// single-level jobs tell the rest.
 #include "app/level_set_jobs.h"
 
+#include "app/level_jobs.h"
 #include "app/platform/data_folders.h"
 #include "app/verify.h"
 #include "resources/image_file.h"
+#include "resources/picture_names.h"
 #include "resources/shown_text.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
@@ -103,6 +106,11 @@ int checkLevelSet(const std::string& folder, std::ostream& out, std::ostream& er
         bool playable = false;
         const std::string line = checkLine(path, playable);
         out << fileNameOf(path) << ": " << line << "\n";
+        PictureNames names;
+        std::string problem;
+        if (readPngNames(path, names, problem)) {
+            out << describeNames(names, "  ");
+        }
         failed += playable ? 0 : 1;
     }
     if (failed > 0) {
@@ -145,9 +153,9 @@ bool openLevelSet(const std::string& folder, std::ostream& err) {
     if (!levelsOf(folder, paths, err)) {
         return false;
     }
-    // The levels are only named here: each is read when its turn comes (a set of large
-    // levels would keep the window away for as long as they all take), and one that cannot
-    // be read then holds the set there with the reason on the screen.
+    // The levels are only named here (their titles): each is read when its turn comes (a set of
+    // large levels would keep the window away for as long as they all take), and one that cannot be
+    // read then holds the set there with the reason on the screen.
     std::error_code error;
     fs::path name = fs::weakly_canonical(fs::absolute(folder, error), error).filename();
     if (error || name.empty()) {
@@ -157,7 +165,13 @@ bool openLevelSet(const std::string& folder, std::ostream& err) {
     setShownName = folderForDisplay(escapedText(name.string()), "", shownNameRoom);
     setShownLevels.clear();
     for (const std::string& path : paths) {
-        setShownLevels.push_back(folderForDisplay(fileNameOf(path), "", shownNameRoom));
+        // Only the chunks are walked: the titles of dozens of levels cost no decoding. A file
+        // that cannot be read keeps the title its name gives it until its turn says why.
+        PictureNames names;
+        std::string problem;
+        readPngNames(path, names, problem);
+        setShownLevels.push_back(
+            folderForDisplay(escapedText(levelTitle(path, names)), "", shownNameRoom));
     }
     setLevelIndex = setTitleIndex = 0;
     setLoadingIndex = setUnreadIndex = -1;

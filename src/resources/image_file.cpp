@@ -4,6 +4,7 @@
 
 #include "common/large_pages.h"
 #include "resources/file_read.h"
+#include "resources/picture_names.h"
 #include "resources/shown_text.h"
 
 #include <csetjmp>
@@ -34,6 +35,7 @@ struct PngSource {
     bool noMemory; // the pixels could not be allocated
     bool stopped;  // the caller's stop flag was set
     const std::atomic<bool>* stop;
+    PictureNames* names; // where the text chunks' names go, or null to skip them unread
     png_uint_32 width;
     png_uint_32 height;
     char message[160]; // libpng's words for the error that stopped the read
@@ -69,6 +71,18 @@ void leaveIfStopped(png_structp png, PngSource& source) {
 
 void afterRow(png_structp png, png_uint_32, int) {
     leaveIfStopped(png, *static_cast<PngSource*>(png_get_error_ptr(png)));
+}
+
+// Every ancillary chunk but tRNS comes here unread by libpng: the names are taken from the text
+// chunks, the rest dropped. A critical chunk libpng does not know stays its error.
+int onChunk(png_structp png, png_unknown_chunkp chunk) {
+    if ((chunk->name[0] & 0x20) == 0) {
+        return 0;
+    }
+    auto* source = static_cast<PngSource*>(png_get_user_chunk_ptr(png));
+    takeNameChunk(reinterpret_cast<const char*>(chunk->name), chunk->data, chunk->size,
+                  *source->names);
+    return 1;
 }
 
 void readFromMemory(png_structp png, png_bytep out, std::size_t length) {
@@ -186,9 +200,10 @@ bool decodeRows(png_structp png, png_infop info, PngSource& source, Pixels& pixe
         rows[y] = pixels.get() + rowBytes * y;
     }
     // The whole picture and then the chunks after it: a stream cut short anywhere, or a
-    // missing IEND, is an error rather than a partly filled picture.
+    // missing IEND, is an error rather than a partly filled picture. The chunks after the
+    // pixels are given the info too: without it libpng drops them before a name is taken.
     png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    png_read_end(png, info);
     return !palette || expandPalette(png, info, source, pixels);
 }
 
@@ -297,6 +312,9 @@ bool startPngRead(PngSource& source, png_structp& png, png_infop& info, std::str
     png_set_read_fn(png, &source, readFromMemory);
     png_set_read_status_fn(png, afterRow);
     configure(png);
+    if (source.names != nullptr) {
+        png_set_read_user_chunk_fn(png, &source, onChunk);
+    }
     return true;
 }
 
@@ -320,7 +338,8 @@ std::string failureOf(const PngSource& source) {
 
 // Decodes into a plain buffer of 8-bit RGBA rows.
 bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, unsigned& width,
-                  unsigned& height, std::string& problem, const std::atomic<bool>* stop) {
+                  unsigned& height, std::string& problem, const std::atomic<bool>* stop,
+                  PictureNames* names) {
     if (!signatureFits(data, size, problem)) {
         return false;
     }
@@ -329,6 +348,7 @@ bool decodeToRgba(const unsigned char* data, std::size_t size, Pixels& pixels, u
     source.data = data;
     source.size = size;
     source.stop = stop;
+    source.names = names;
     png_structp png = nullptr;
     png_infop info = nullptr;
     if (!startPngRead(source, png, info, problem)) {
@@ -427,13 +447,13 @@ RgbaView viewOf(const sf::Image& image) {
     return {image.getPixelsPtr(), size.x, size.y};
 }
 
-bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image,
-               std::string& problem) {
+bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem,
+               PictureNames* names) {
     Pixels pixels;
     unsigned width = 0;
     unsigned height = 0;
     std::string reason;
-    if (!decodeToRgba(data, size, pixels, width, height, reason, nullptr)) {
+    if (!decodeToRgba(data, size, pixels, width, height, reason, nullptr, names)) {
         return fail(image, problem, std::move(reason));
     }
     image.create(width, height, pixels.get());
@@ -442,15 +462,21 @@ bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image,
 }
 
 bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& problem,
-                   const std::atomic<bool>* stop) {
+                   const std::atomic<bool>* stop, PictureNames* names) {
     pixels = RgbaPixels();
+    if (names != nullptr) {
+        *names = PictureNames();
+    }
     std::vector<unsigned char> bytes;
     if (!readRegularFile(path, maxPictureFileBytes, bytes, problem)) {
         return false;
     }
     if (!decodeToRgba(bytes.data(), bytes.size(), pixels.bytes, pixels.width, pixels.height,
-                      problem, stop)) {
+                      problem, stop, names)) {
         pixels = RgbaPixels();
+        if (names != nullptr) {
+            *names = PictureNames();
+        }
         return false;
     }
     problem.clear();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+struct PictureNames;
+
 // The largest decoded picture is 256 MiB at 4 bytes a pixel (8-bit RGBA): 64 Mi pixels. Reading
 // one costs that once plus the file (a level), or at most twice over (the decoded rows, then
 // sf::Image's own copy), so a picture never takes more than about 600 MB to load. It also keeps
@@ -54,17 +56,20 @@ RgbaPixels copyOf(RgbaView view);
 bool readPngFile(const std::string& path, sf::Image& image, std::string& problem);
 // The same into one buffer of decoded pixels, with no sf::Image copy. While `stop` (when
 // given) is set, the decoding gives up within a row or so with problem "stopped": a load no
-// one waits for any more ends at once.
+// one waits for any more ends at once. With `names`, the names in the picture's text chunks,
+// before its pixels or after them, are read into it as takeNameChunk takes them (none when
+// the read fails); a chunk not fit for a name is passed over and never refuses the file.
 bool readPngPixels(const std::string& path, RgbaPixels& pixels, std::string& problem,
-                   const std::atomic<bool>* stop = nullptr);
+                   const std::atomic<bool>* stop = nullptr, PictureNames* names = nullptr);
 // Whether the file at path could be a picture to read, told without its pixels: a regular file
 // of at most maxPictureFileBytes, a PNG signature and a whole header whose width and height are
 // within the caps. What lies after the header (damage, a cut, a bad pixel) is left for the
 // read of the pixels to find. On failure problem says what is wrong in readPngFile's words.
 bool readPngHeader(const std::string& path, unsigned& width, unsigned& height,
                    std::string& problem);
-// The same for a PNG already in memory.
-bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem);
+// The same for a PNG already in memory, its names read into `names` when given.
+bool decodePng(const unsigned char* data, std::size_t size, sf::Image& image, std::string& problem,
+               PictureNames* names = nullptr);
 // The one line that reports a file's problem, without a line break, the path as quotedText
 // shows it: kelvane: "level editor/blueprint.png": not a PNG picture (it looks like a JPEG)
 std::string describeImageProblem(const std::string& path, const std::string& problem);

@@ -53,7 +53,8 @@ void flushNothing(png_structp) {}
 
 // The part that runs under setjmp: it owns nothing with a destructor, so a longjmp back here
 // skips nothing; the rows and the text (when there is one) belong to the caller.
-bool encodeRows(png_structp png, png_infop info, RgbaView image, png_bytep* rows, png_text* text) {
+bool encodeRows(png_structp png, png_infop info, RgbaView image, png_bytep* rows, png_text* text,
+                int texts) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -62,8 +63,8 @@ bool encodeRows(png_structp png, png_infop info, RgbaView image, png_bytep* rows
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (text != nullptr) {
-        png_set_text(png, info, text, 1);
+    if (texts > 0) {
+        png_set_text(png, info, text, texts);
     }
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -73,7 +74,8 @@ bool encodeRows(png_structp png, png_infop info, RgbaView image, png_bytep* rows
 
 // Encodes the picture into the sink. False with the reason: the file's own when its write
 // failed, libpng's otherwise.
-bool encodeIntoSink(RgbaView image, png_text* text, PngSink& sink, std::string& problem) {
+bool encodeIntoSink(RgbaView image, png_text* text, int texts, PngSink& sink,
+                    std::string& problem) {
     if (image.width == 0 || image.height == 0) {
         problem = "an empty picture";
         return false;
@@ -98,7 +100,7 @@ bool encodeIntoSink(RgbaView image, png_text* text, PngSink& sink, std::string& 
     for (std::size_t y = 0; y < rows.size(); ++y) {
         rows[y] = pixels + y * std::size_t{image.width} * 4;
     }
-    const bool encoded = encodeRows(png, info, image, rows.data(), text);
+    const bool encoded = encodeRows(png, info, image, rows.data(), text, texts);
     png_destroy_write_struct(&png, &info);
     if (!encoded && !sink.fileFailed) {
         problem = std::string("could not be encoded (") + sink.message + ")";
@@ -126,17 +128,36 @@ bool encodePng(const sf::Image& image, const std::string& keyword, const std::st
     chunk.text = words.data();
     chunk.text_length = words.size();
     PngSink sink{&bytes, nullptr, &problem, false, SmallPng, {}};
-    if (!encodeIntoSink(viewOf(image), &chunk, sink, problem)) {
+    if (!encodeIntoSink(viewOf(image), &chunk, 1, sink, problem)) {
         bytes.clear();
         return false;
     }
     return true;
 }
 
-bool encodePngInto(RgbaView image, FileInProgress& file, std::string& problem, PngEffort effort) {
+bool encodePngInto(RgbaView image, FileInProgress& file, std::string& problem, PngEffort effort,
+                   const PictureNames& names) {
+    // libpng keeps pointers to the words until the write is done: copies it may point into.
+    std::string keys[] = {"Title", "Author", "Description"};
+    std::string words[] = {names.title, names.author, names.description};
+    std::string none;
+    png_text chunks[3]{};
+    int texts = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (words[i].empty()) {
+            continue;
+        }
+        png_text& chunk = chunks[texts++];
+        chunk.compression = PNG_ITXT_COMPRESSION_NONE;
+        chunk.key = keys[i].data();
+        chunk.text = words[i].data();
+        chunk.itxt_length = words[i].size();
+        chunk.lang = none.data();
+        chunk.lang_key = none.data();
+    }
     std::string batch;
     PngSink sink{&batch, &file, &problem, false, effort, {}};
-    if (!encodeIntoSink(image, nullptr, sink, problem) || !drainToFile(sink)) {
+    if (!encodeIntoSink(image, chunks, texts, sink, problem) || !drainToFile(sink)) {
         abandonFile(file);
         return false;
     }

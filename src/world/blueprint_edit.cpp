@@ -19,6 +19,7 @@
 RgbaPixels editPicture;
 std::size_t editHistoryLimit = 256u * 1024 * 1024;
 bool editHistoryTrimmed = false;
+PictureNames editNames;
 std::uint64_t editChanges = 0;
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "resources/image_file.h"
+#include "resources/picture_names.h"
 #include "world/legend.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -27,6 +28,9 @@ extern std::size_t editHistoryLimit;
 extern std::uint64_t editChanges;
 // Steps were dropped from the history since the picture was opened: undo cannot go back to it.
 extern bool editHistoryTrimmed;
+// The names the file being edited carried when it was opened (none for a new level), written
+// again with every save and kept copy, so editing a level never loses its title or hint.
+extern PictureNames editNames;
 
 // Starts editing these pixels, taken over without a copy, with an empty history; the picture
 // counts as saved.

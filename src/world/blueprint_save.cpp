@@ -144,9 +144,10 @@ unsigned copyMode(const std::string& level) {
     return stat(level.c_str(), &blueprint) == 0 ? blueprint.st_mode & 0666 : newFileMode();
 }
 
-bool encodeQuickly(RgbaView picture, FileInProgress& file, std::string& problem) {
+bool encodeQuickly(RgbaView picture, const PictureNames& names, FileInProgress& file,
+                   std::string& problem) {
     // Written as the editor closes or its display goes: soon done matters more than small.
-    return encodePngInto(picture, file, problem, QuickPng);
+    return encodePngInto(picture, file, problem, QuickPng, names);
 }
 
 } // namespace
@@ -157,9 +158,10 @@ bool saveBlueprint(const std::string& path, const sf::Image& picture, FileStamp&
 }
 
 bool saveBlueprint(const std::string& path, RgbaView picture, FileStamp& saved,
-                   std::string& problem) {
+                   std::string& problem, const PictureNames& names) {
     FileInProgress file;
-    if (!beginFile(file, path, savingTag, problem) || !encodePngInto(picture, file, problem)) {
+    if (!beginFile(file, path, savingTag, problem) ||
+        !encodePngInto(picture, file, problem, SmallPng, names)) {
         return false;
     }
     // Renaming the file into place changes neither its inode nor its modification time.
@@ -249,12 +251,12 @@ namespace {
 // Writes `picture` into `folder` as `name` or its numbered names, as private as the blueprint
 // `level`.
 bool writePictureCopy(const std::string& folder, const std::string& name, const std::string& level,
-                      RgbaView picture, const RecoveryCopy& own, RecoveryCopy& written,
-                      std::string& problem) {
+                      RgbaView picture, const PictureNames& names, const RecoveryCopy& own,
+                      RecoveryCopy& written, std::string& problem) {
     return writeOwnFile(
         folder, name, copyNamesTried, copyMode(level), own,
-        [&picture](FileInProgress& file, std::string& why) {
-            return encodeQuickly(picture, file, why);
+        [&picture, &names](FileInProgress& file, std::string& why) {
+            return encodeQuickly(picture, names, file, why);
         },
         written, problem);
 }
@@ -262,15 +264,16 @@ bool writePictureCopy(const std::string& folder, const std::string& name, const 
 } // namespace
 
 bool writeRecoveryCopy(const std::string& level, RgbaView picture, const RecoveryCopy& own,
-                       RecoveryCopy& written, std::string& problem) {
+                       RecoveryCopy& written, std::string& problem, const PictureNames& names) {
     // A blueprint kept private keeps its unsaved work private too.
-    return writePictureCopy(folderOf(level), "." + nameOf(level) + ".unsaved", level, picture, own,
-                            written, problem);
+    return writePictureCopy(folderOf(level), "." + nameOf(level) + ".unsaved", level, picture,
+                            names, own, written, problem);
 }
 
 bool writeCopyInto(const std::string& folder, const std::string& level, RgbaView picture,
-                   const RecoveryCopy& own, RecoveryCopy& written, std::string& problem) {
-    return writePictureCopy(folder, nameOf(level), level, picture, own, written, problem);
+                   const RecoveryCopy& own, RecoveryCopy& written, std::string& problem,
+                   const PictureNames& names) {
+    return writePictureCopy(folder, nameOf(level), level, picture, names, own, written, problem);
 }
 
 std::vector<RecoveryCopy> findCopiesIn(const std::string& folder, const std::string& name,

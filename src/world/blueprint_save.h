@@ -22,8 +22,9 @@
 // write in place moves its size or modification time, a paint program's save by renaming a new
 // file over it changes its inode. False with the reason in a few words in `problem`, the old
 // file left as it was.
+// The level's `names` (as it was opened with) are written with it.
 bool saveBlueprint(const std::string& path, RgbaView picture, FileStamp& saved,
-                   std::string& problem);
+                   std::string& problem, const PictureNames& names = PictureNames());
 bool saveBlueprint(const std::string& path, const sf::Image& picture, FileStamp& saved,
                    std::string& problem);
 
@@ -66,12 +67,15 @@ bool writeOwnFile(const std::string& folder, const std::string& name, int lastNu
                   RecoveryCopy& written, std::string& problem);
 // Writes `picture` as a recovery copy of the blueprint `level` (its own file, links already
 // followed) beside it, as private as the blueprint, replacing `own` if it is there and
-// otherwise under a name no other file has. False with the reason in `problem`.
+// otherwise under a name no other file has, with the level's `names`. False with the reason in
+// `problem`.
 bool writeRecoveryCopy(const std::string& level, RgbaView picture, const RecoveryCopy& own,
-                       RecoveryCopy& written, std::string& problem);
+                       RecoveryCopy& written, std::string& problem,
+                       const PictureNames& names = PictureNames());
 // The same into `folder` under the level's own name ("lvl.png", "lvl-2.png"...).
 bool writeCopyInto(const std::string& folder, const std::string& level, RgbaView picture,
-                   const RecoveryCopy& own, RecoveryCopy& written, std::string& problem);
+                   const RecoveryCopy& own, RecoveryCopy& written, std::string& problem,
+                   const PictureNames& names = PictureNames());
 
 // The regular files in `folder` named `name` or one of its numbered names, newest first, as
 // lstat sees them; a link, folder or pipe at one of those names goes into `strangers`.

@@ -11,6 +11,7 @@
 std::string levelPath = blueprintPath;
 FileStamp levelStamp;
 std::string levelReadProblem;
+PictureNames levelNames;
 
 namespace {
 
@@ -47,7 +48,7 @@ void readLevel(const std::string& path, LevelRead& read, const std::atomic<bool>
     // The stamp comes first: a save that lands while the file is read changes it again.
     read.stamp = stampOf(path);
     RgbaPixels pixels;
-    if (!readPngPixels(path, pixels, read.problem, stop)) {
+    if (!readPngPixels(path, pixels, read.problem, stop, &read.names)) {
         read.stopped = stop != nullptr && stop->load();
         return;
     }
@@ -85,6 +86,7 @@ bool useLevelRead(LevelRead& read, bool keepOnFailure) {
         if (!keepOnFailure) {
             LevelRecords empty = emptyLevelRecords();
             useLevelRecords(empty);
+            levelNames = PictureNames();
         }
         return false;
     }
@@ -94,6 +96,7 @@ bool useLevelRead(LevelRead& read, bool keepOnFailure) {
         scrollX = startScrollX = playerStartX = playerStartY = 0;
     }
     useLevelRecords(read.records);
+    levelNames = read.names;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // are apart, so a large level can be read away from the main thread.
 #pragma once
 
+#include "resources/picture_names.h"
 #include "world/level.h"
 #include "world/level_check.h"
 
@@ -28,12 +29,15 @@ struct LevelRead {
     std::string problem;   // the file's own problem, in a few words
     LevelCheck check;      // what the level holds and what is wrong with it
     LevelRecords records;  // the level's records, when it can be played
+    PictureNames names;    // the names in the file's text chunks, when it was read
 };
 
 // The file the game plays: "level editor/blueprint.png" unless the command line names another.
 extern std::string levelPath;
 // levelPath's stamp, taken just before it was last read.
 extern FileStamp levelStamp;
+// The names levelPath carried when its level was put in play (none for an empty level).
+extern PictureNames levelNames;
 // Why the last read of levelPath left no level of it in play, in a few words ("no such
 // file"); "" when its level is in play.
 extern std::string levelReadProblem;

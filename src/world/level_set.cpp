@@ -56,6 +56,30 @@ bool listLevelSet(const std::string& folder, std::vector<std::string>& paths,
     return true;
 }
 
+std::string titleFromFileName(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::string stem =
+        dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+    std::size_t start = 0;
+    while (start < stem.size() && std::isdigit(static_cast<unsigned char>(stem[start]))) {
+        ++start;
+    }
+    while (start < stem.size() && (stem[start] == '-' || stem[start] == ' ')) {
+        ++start;
+    }
+    std::string title = start < stem.size() ? stem.substr(start) : stem;
+    std::replace(title.begin(), title.end(), '-', ' ');
+    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') {
+        title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    }
+    return title;
+}
+
+std::string levelTitle(const std::string& path, const PictureNames& names) {
+    return names.title.empty() ? titleFromFileName(fs::path(path).filename().string())
+                               : names.title;
+}
+
 bool playingLevelSet() {
     return !setLevelPaths.empty();
 }

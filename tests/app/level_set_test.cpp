@@ -17,6 +17,7 @@
 #include "support/scratch_folder.h"
 #include "support/scratch_places.h"
 #include "ui/screens.h"
+#include "world/blueprint_save.h"
 #include "world/level.h"
 #include "world/level_check.h"
 #include "world/level_file.h"
@@ -226,6 +227,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "kelvane: \"set\": not a regular file (it is a folder)\n"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
+// A level's names go where it is named: --check prints them escaped, for the level and under
+// its line in a folder, and the set's line gives the title, the file name's only where none.
+TEST(LevelSetNames, CheckPrintsThemAndTheSetsLineShowsTheTitle) {
+    ScratchPlaces places;
+    ASSERT_FALSE(places.root.empty());
+    layOutGameData(places.work, blueprintFromRows(goalRight));
+    const fs::path folder = places.work / "set";
+    fs::create_directory(folder);
+    const sf::Image named = blueprintFromRows(goalRight);
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint((folder / "01-first-steps.png").string(), viewOf(named), saved,
+                              problem,
+                              {"Steps \xc2\x9b"
+                               "2J",
+                               "Ana", "Walk right"}));
+    writeLevel(folder / "02-the-way-back.png", goalLeft);
+
+    const CommandOutcome folderCheck = runKelvane({"--check", "set"});
+    EXPECT_EQ(folderCheck.code, exitDone) << folderCheck.err;
+    EXPECT_EQ(linesOf(folderCheck.out),
+              (std::vector<std::string>{"01-first-steps.png: can be played",
+                                        "  title:       Steps \\xc2\\x9b2J", "  author:      Ana",
+                                        "  hint:        Walk right",
+                                        "02-the-way-back.png: can be played"}));
+    const CommandOutcome levelCheck = runKelvane({"--check", "set/01-first-steps.png"});
+    EXPECT_EQ(levelCheck.code, exitDone) << levelCheck.err;
+    const std::vector<std::string> lines = linesOf(levelCheck.out);
+    ASSERT_GE(lines.size(), 5u) << levelCheck.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"level: set/01-first-steps.png",
+                                        "title:       Steps \\xc2\\x9b2J", "author:      Ana",
+                                        "hint:        Walk right"}));
+    EXPECT_EQ(lines[4].rfind("size:", 0), 0u) << levelCheck.out;
+
+    const CommandOutcome play = runKelvane({"set"});
+    ASSERT_EQ(play.code, playTheGame) << play.err;
+    EXPECT_EQ(setLevelLine(0), "Level 1 of 2: Steps \\xc2\\x9b2J");
+    EXPECT_EQ(setLevelLine(1), "Level 2 of 2: The way back");
+}
+
 // Playing a folder starts on its first level and names the set and its levels as the
 // screens show them; --levels plays the folder "levels" beside the player's own level; a
 // folder with nothing to play, or a level in it that cannot be read, ends it at once.
@@ -254,8 +296,8 @@ TEST(LevelSetStart, PlaysTheFirstLevelOfTheFolderGiven) {
         EXPECT_EQ(fs::path(levelPath).lexically_normal(), c.first.lexically_normal());
         EXPECT_EQ(setLevelIndex, 0);
         EXPECT_EQ(setShownName, c.name);
-        EXPECT_EQ(setShownLevels, (std::vector<std::string>{"10-right.png", "2-left.png"}));
-        EXPECT_EQ(setLevelLine(1), "Level 2 of 2: 2-left.png");
+        EXPECT_EQ(setShownLevels, (std::vector<std::string>{"Right", "Left"}));
+        EXPECT_EQ(setLevelLine(1), "Level 2 of 2: Left");
     }
 
     // A level that cannot be read is only named at the start: it is found when played.

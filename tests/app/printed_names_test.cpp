@@ -253,7 +253,9 @@ TEST_F(PrintedNames, TheWindowAndTheStartShowTheNameEscaped) {
     const CommandOutcome set = runKelvane({hostile});
     ASSERT_EQ(set.code, playTheGame) << set.err;
     EXPECT_EQ(setShownName, bare);
-    EXPECT_EQ(setLevelLine(0), "Level 1 of 2: " + bare + ".png");
+    // The level's title comes from its name, its first letter capitalised.
+    const std::string title = "A" + bare.substr(1);
+    EXPECT_EQ(setLevelLine(0), "Level 1 of 2: " + title);
     recordDrawing();
     drawTitleScreen();
     std::string drawn;
@@ -263,7 +265,7 @@ TEST_F(PrintedNames, TheWindowAndTheStartShowTheNameEscaped) {
     }
     resetWithoutWindow();
     fs::current_path(places.work);
-    expectShown(drawn, {"Level set: {B}", "Level 1 of 2: {B}.png"}, "the set's panel");
+    expectShown(drawn, {"Level set: {B}", "Level 1 of 2: A" + bare.substr(1)}, "the set's panel");
 
     // A reload of the level in play.
     levelPath = hostile + "/" + hostile + ".png";

@@ -10,6 +10,7 @@
 #include "common/state.h"
 #include "player/player.h"
 #include "resources/image_file.h"
+#include "resources/picture_names.h"
 #include "resources/textures.h"
 #include "world/level.h"
 #include "world/play_state.h"
@@ -210,8 +211,15 @@ bool mutatePixels(std::vector<Chunk>& chunks) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sf::Image image;
     std::string problem;
-    if (!decodePng(data, size, image, problem)) {
+    PictureNames names;
+    if (!decodePng(data, size, image, problem, &names)) {
         return 0;
+    }
+    // Whatever the text chunks hold, a name is short and shows as it is or escaped.
+    for (const std::string* name : {&names.title, &names.author, &names.description}) {
+        if (name->size() > maxPictureNameBytes) {
+            __builtin_trap();
+        }
     }
     // Every input starts from the state a fresh start-up has, so that no run depends on
     // the ones before it: scripted devices, no window, drawing into nothing.

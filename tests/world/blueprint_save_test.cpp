@@ -152,6 +152,40 @@ TEST(BlueprintSave, EveryPixelTheGameReadComesBackAsPlainEightBitRgba) {
     EXPECT_TRUE(samePixels(readBack(wide), widest));
 }
 
+// The names a level was opened with go out with its save and both kinds of kept copy, as UTF-8
+// iTXt the reader and the chunk walk take back; a name left out writes no chunk.
+TEST(BlueprintSave, KeepsTheLevelsNamesInTheSaveAndItsCopies) {
+    ScratchFolder scratch("blueprint-save");
+    ASSERT_FALSE(scratch.path.empty());
+    const sf::Image picture = paintedElsewhere();
+    const PictureNames names{"Caf\xc3\xa9 \xe2\x86\x92 up", "",
+                             "Drop a crate in mid-air to stack it"};
+    const std::string level = (scratch.path / "level.png").string();
+    FileStamp saved;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(level, viewOf(picture), saved, problem, names)) << problem;
+    RecoveryCopy besideCopy;
+    ASSERT_TRUE(writeRecoveryCopy(level, viewOf(picture), {}, besideCopy, problem, names));
+    fs::create_directory(scratch.path / "kept");
+    RecoveryCopy keptCopy;
+    ASSERT_TRUE(writeCopyInto((scratch.path / "kept").string(), level, viewOf(picture), {},
+                              keptCopy, problem, names));
+    for (const std::string& path : {level, besideCopy.path, keptCopy.path}) {
+        SCOPED_TRACE(path);
+        const Bytes written = bytesOf(path);
+        // Before the pixels, so a walk for the title reads the file's first bytes only.
+        EXPECT_EQ(chunkTypes(written), (std::vector<std::string>{"IHDR", "iTXt", "IDAT", "IEND"}));
+        RgbaPixels pixels;
+        PictureNames read;
+        ASSERT_TRUE(readPngPixels(path, pixels, problem, nullptr, &read)) << problem;
+        EXPECT_TRUE(read == names);
+        EXPECT_TRUE(samePixels(readBack(path), picture));
+        PictureNames walked;
+        ASSERT_TRUE(readPngNames(path, walked, problem));
+        EXPECT_TRUE(walked == names);
+    }
+}
+
 // A level painted elsewhere, saved once in a scratch folder of its own.
 class SavedLevel : public ::testing::Test {
   protected:

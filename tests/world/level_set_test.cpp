@@ -14,6 +14,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+TEST(LevelSet, ALevelWithNoTitleIsCalledAfterItsFileName) {
+    const struct {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"06-long-way.png", "Long way"},
+        {"01-steps.png", "Steps"},
+        {"10 right.PNG", "Right"},
+        {"steps.png", "Steps"},
+        {"3d-tower.png", "D tower"}, // the number is all its digits
+        {"07.png", "07"},            // nothing but a number keeps it
+        {"-dash-first.png", "Dash first"},
+        {"\xc3\xa9t\xc3\xa9.png", "\xc3\xa9t\xc3\xa9"}, // only a-z is capitalised
+        {"no extension", "No extension"},
+        {"02-v1.5-ramp.png", "V1.5 ramp"}, // only the last dot starts the extension
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(titleFromFileName(c.file), c.title) << c.file;
+    }
+    EXPECT_EQ(levelTitle("set/06-long-way.png", PictureNames{}), "Long way");
+    EXPECT_EQ(levelTitle("set/06-long-way.png", PictureNames{"The long way", "Ana", ""}),
+              "The long way");
+    EXPECT_EQ(levelTitle("set/06-long-way.png", PictureNames{"", "Ana", "Hint"}), "Long way");
+}
+
 TEST(LevelSet, ListsTheBlueprintsInTheByteOrderOfTheirNames) {
     ScratchFolder scratch("kelvane-set");
     ASSERT_FALSE(scratch.path.empty());

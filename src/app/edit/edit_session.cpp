@@ -114,7 +114,8 @@ void loadChangedFile() {
     const FileStamp stamp = stampOf(editPath);
     RgbaPixels pixels;
     std::string problem;
-    if (!readPngPixels(editPath, pixels, problem)) {
+    PictureNames names;
+    if (!readPngPixels(editPath, pixels, problem, nullptr, &names)) {
         editFileStamp = stamp;
         editFileIsNew = !stamp.exists;
         markEditUnsaved();
@@ -123,6 +124,7 @@ void loadChangedFile() {
     }
     const int scroll = editScrollX;
     openEditPicture(std::move(pixels));
+    editNames = names;
     editScrollX = std::max(0, std::min(scroll, editScrollLimit()));
     editFileStamp = stamp;
     editFileIsNew = false;
@@ -228,11 +230,14 @@ bool openEditFile(const std::string& path, const std::string& templatePath, std:
     const std::string source = editFileIsNew ? templatePath : path;
     RgbaPixels pixels;
     std::string problem;
-    if (!readPngPixels(source, pixels, problem)) {
+    PictureNames names;
+    if (!readPngPixels(source, pixels, problem, nullptr, &names)) {
         err << describeImageProblem(source, problem) << "\n";
         return false;
     }
     openEditPicture(std::move(pixels));
+    // A new level is not named after the picture it starts from.
+    editNames = editFileIsNew ? PictureNames() : names;
     editFileStamp = editFileIsNew ? FileStamp() : stampOf(path);
     return true;
 }
@@ -294,10 +299,10 @@ bool saveEdit() {
     saving.snapshotAt = editChanges;
     // The snapshot is the one copy of the picture the save needs, taken by the save's thread
     // while the window goes on drawing; edits go on beside it once it is taken.
-    saving.writer = std::thread([path = editPath, picture = lendEditPicture()] {
+    saving.writer = std::thread([path = editPath, picture = lendEditPicture(), names = editNames] {
         const RgbaPixels snapshot = copyOf(picture);
         returnEditPicture();
-        saving.saved = saveBlueprint(path, viewOf(snapshot), saving.stamp, saving.problem);
+        saving.saved = saveBlueprint(path, viewOf(snapshot), saving.stamp, saving.problem, names);
         saving.done = true;
     });
     showEditNotice("Saving " + fileName() + "...");

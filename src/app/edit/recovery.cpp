@@ -129,7 +129,7 @@ bool keepInRecovered(RecoveryCopy& written, std::string& problem) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const RecoveryCopy own = inRecovered(ownCopy) ? ownCopy : RecoveryCopy{};
-    if (!writeCopyInto(folder, levelFile, editView(), own, written, problem)) {
+    if (!writeCopyInto(folder, levelFile, editView(), own, written, problem, editNames)) {
         return false;
     }
     // The note of this level's copy of that name is this editor's to write again; any other
@@ -158,7 +158,7 @@ bool writeOwnCopy(std::string& problem) {
     RecoveryCopy written;
     std::string beside;
     std::string recovered;
-    if (!writeRecoveryCopy(levelFile, editView(), ownCopy, written, beside) &&
+    if (!writeRecoveryCopy(levelFile, editView(), ownCopy, written, beside, editNames) &&
         !keepInRecovered(written, recovered)) {
         const std::string place = recoveredPlace();
         problem =
@@ -185,11 +185,13 @@ void reopenRecoveryCopy() {
     copiesToOffer.clear();
     RgbaPixels pixels;
     std::string problem;
-    if (!readPngPixels(copy.path, pixels, problem)) {
+    PictureNames names;
+    if (!readPngPixels(copy.path, pixels, problem, nullptr, &names)) {
         showEditNotice("The kept changes cannot be read: " + problem);
         return;
     }
     openEditPicture(std::move(pixels));
+    editNames = names;
     // The reopened work is on no file yet: the title shows it and a close keeps it again, in
     // the copy it came from, which is this editor's now.
     markEditUnsaved();

@@ -10,6 +10,7 @@
 #include "app/platform/x_errors.h"
 #include "common/state.h"
 #include "resources/image_file.h"
+#include "resources/picture_names.h"
 #include "support/file_size_limit.h"
 #include "support/harness.h"
 #include "support/scratch_folder.h"
@@ -603,6 +604,41 @@ TEST_F(EditFiles, SavingKeepsEveryPixelTheEditorDoesNotOwn) {
     // Our own save is no other program's change.
     passLook();
     EXPECT_EQ(editQuestion, "");
+}
+
+// The names the file was opened with go into its saves and the copy a close keeps, and come
+// back with that copy; a new level takes none from the template it starts from.
+TEST_F(EditFiles, ALevelsNamesOutliveItsSavesAndItsKeptCopy) {
+    const PictureNames names{"Stacks", "Ana", "Drop a crate in mid-air to stack it"};
+    FileStamp stamp;
+    std::string problem;
+    ASSERT_TRUE(saveBlueprint(templateFile.string(), viewOf(levelOf(8)), stamp, problem, names));
+    open();
+    EXPECT_TRUE(editNames == PictureNames());
+    finishEditSave(true);
+    resetEditor();
+
+    ASSERT_TRUE(saveBlueprint(file.string(), viewOf(levelOf(20)), stamp, problem, names));
+    open();
+    clickTile(3, 10);
+    saveWithCtrlS();
+    PictureNames saved;
+    ASSERT_TRUE(readPngNames(file.string(), saved, problem)) << problem;
+    EXPECT_TRUE(saved == names);
+
+    clickTile(4, 10);
+    ASSERT_TRUE(close());
+    PictureNames kept;
+    ASSERT_TRUE(readPngNames((folder.path / ".level.png.unsaved").string(), kept, problem));
+    EXPECT_TRUE(kept == names);
+
+    resetEditor();
+    editNames = PictureNames();
+    ASSERT_TRUE(saveBlueprint(file.string(), viewOf(levelOf(20)), stamp, problem));
+    open();
+    EXPECT_TRUE(editNames == PictureNames());
+    press(sf::Keyboard::Y);
+    EXPECT_TRUE(editNames == names);
 }
 
 TEST_F(EditFiles, TheFirstSaveOfANewFileMakesIt) {
